@@ -1,0 +1,136 @@
+// The one way untrusted bytes are read: a view that checks every offset and
+// length before use, in 64-bit arithmetic that cannot wrap, and a cursor over
+// it. Multi-byte fields are read one at a time, little-endian, never by
+// casting a structure onto the bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+
+namespace gpvi {
+
+class ByteView {
+ public:
+  constexpr ByteView() = default;
+  constexpr ByteView(const std::uint8_t* data, std::size_t size)
+      : data_(data), size_(size) {}
+  explicit constexpr ByteView(std::span<const std::uint8_t> bytes)
+      : data_(bytes.data()), size_(bytes.size()) {}
+
+  [[nodiscard]] constexpr const std::uint8_t* data() const { return data_; }
+  [[nodiscard]] constexpr std::size_t size() const { return size_; }
+  [[nodiscard]] constexpr bool empty() const { return size_ == 0; }
+  [[nodiscard]] std::span<const std::uint8_t> bytes() const {
+    return {data_, size_};
+  }
+
+  // True when [offset, offset + length) lies inside the view.
+  [[nodiscard]] constexpr bool Contains(std::uint64_t offset,
+                                        std::uint64_t length) const {
+    return offset <= size_ && length <= size_ - offset;
+  }
+
+  // The bytes [offset, offset + length), or nothing when they leave the view.
+  [[nodiscard]] constexpr std::optional<ByteView> Sub(
+      std::uint64_t offset, std::uint64_t length) const {
+    if (!Contains(offset, length)) return std::nullopt;
+    return ByteView(data_ + offset, static_cast<std::size_t>(length));
+  }
+
+  // The bytes from offset to the end, or nothing when offset is past it.
+  [[nodiscard]] constexpr std::optional<ByteView> From(
+      std::uint64_t offset) const {
+    if (offset > size_) return std::nullopt;
+    return ByteView(data_ + offset, static_cast<std::size_t>(size_ - offset));
+  }
+
+  // The first min(length, size) bytes: for lengths that may claim too much.
+  [[nodiscard]] constexpr ByteView Clamp(std::uint64_t length) const {
+    return {data_, length < size_ ? static_cast<std::size_t>(length) : size_};
+  }
+
+  [[nodiscard]] constexpr std::optional<std::uint8_t> U8(
+      std::uint64_t offset) const {
+    if (!Contains(offset, 1)) return std::nullopt;
+    return data_[offset];
+  }
+  [[nodiscard]] constexpr std::optional<std::uint16_t> U16(
+      std::uint64_t offset) const {
+    if (!Contains(offset, 2)) return std::nullopt;
+    return static_cast<std::uint16_t>(data_[offset] | (data_[offset + 1] << 8));
+  }
+  [[nodiscard]] constexpr std::optional<std::uint32_t> U32(
+      std::uint64_t offset) const {
+    if (!Contains(offset, 4)) return std::nullopt;
+    std::uint32_t value = 0;
+    for (int i = 3; i >= 0; --i) {
+      value = (value << 8) | data_[offset + static_cast<unsigned>(i)];
+    }
+    return value;
+  }
+  [[nodiscard]] constexpr std::optional<std::uint64_t> U64(
+      std::uint64_t offset) const {
+    if (!Contains(offset, 8)) return std::nullopt;
+    return (static_cast<std::uint64_t>(*U32(offset + 4)) << 32) | *U32(offset);
+  }
+
+ private:
+  const std::uint8_t* data_ = nullptr;
+  std::size_t size_ = 0;
+};
+
+// A read position inside a view. Reads that would leave the view fail and
+// leave the position where it was.
+class Cursor {
+ public:
+  constexpr explicit Cursor(ByteView view, std::size_t position = 0)
+      : view_(view), position_(position <= view.size() ? position
+                                                       : view.size()) {}
+
+  [[nodiscard]] constexpr std::size_t position() const { return position_; }
+  [[nodiscard]] constexpr std::size_t remaining() const {
+    return view_.size() - position_;
+  }
+  [[nodiscard]] constexpr ByteView view() const { return view_; }
+  [[nodiscard]] constexpr ByteView rest() const {
+    return *view_.From(position_);
+  }
+
+  constexpr std::optional<std::uint16_t> ReadU16() { return Take(view_.U16(position_), 2); }
+  constexpr std::optional<std::uint32_t> ReadU32() { return Take(view_.U32(position_), 4); }
+
+  constexpr std::optional<ByteView> ReadBytes(std::uint64_t length) {
+    auto bytes = view_.Sub(position_, length);
+    if (bytes) position_ += static_cast<std::size_t>(length);
+    return bytes;
+  }
+
+  constexpr bool Skip(std::uint64_t length) {
+    if (!view_.Contains(position_, length)) return false;
+    position_ += static_cast<std::size_t>(length);
+    return true;
+  }
+
+  // Moves to the next multiple of `alignment` counted from the view's start;
+  // a view that ends first leaves the cursor at its end.
+  constexpr void AlignTo(std::size_t alignment) {
+    const std::size_t over = position_ % alignment;
+    if (over == 0) return;
+    const std::size_t step = alignment - over;
+    position_ = step <= remaining() ? position_ + step : view_.size();
+  }
+
+ private:
+  template <typename T>
+  constexpr std::optional<T> Take(std::optional<T> value, std::size_t width) {
+    if (value) position_ += width;
+    return value;
+  }
+
+  ByteView view_;
+  std::size_t position_;
+};
+
+}  // namespace gpvi

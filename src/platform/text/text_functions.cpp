@@ -1,0 +1,32 @@
+// The three 8-bit text functions, as KERNEL32 defines them for ASCII text.
+#include <cstring>
+
+#include "platform/text/ascii_case.h"
+#include "platform/win32_functions.h"
+
+// Whole-text comparison that ignores the case of ASCII letters; other bytes
+// compare by value.
+int lstrcmpiA(LPCSTR first, LPCSTR second) noexcept {
+  if (first == nullptr || second == nullptr) {
+    if (first == second) return 0;
+    return first == nullptr ? -1 : 1;
+  }
+  for (std::size_t i = 0;; ++i) {
+    const auto a = gpvi::FoldAscii(static_cast<std::uint8_t>(first[i]));
+    const auto b = gpvi::FoldAscii(static_cast<std::uint8_t>(second[i]));
+    if (a != b) return a < b ? -1 : 1;
+    if (a == 0) return 0;
+  }
+}
+
+UINT GetACP() noexcept { return CP_UTF8; }
+
+LPSTR lstrcpyA(LPSTR destination, LPCSTR source) noexcept {
+  std::memmove(destination, source, std::strlen(source) + 1);
+  return destination;
+}
+
+LPSTR lstrcatA(LPSTR destination, LPCSTR source) noexcept {
+  lstrcpyA(destination + std::strlen(destination), source);
+  return destination;
+}

@@ -1,0 +1,203 @@
+#include "platform/version/pe_locator.h"
+
+#include <algorithm>
+
+namespace gpvi::version {
+namespace {
+
+constexpr std::uint16_t kDosMagic = 0x5A4D;        // "MZ"
+constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
+constexpr std::uint16_t kPe32Magic = 0x10B;
+constexpr std::uint16_t kPe32PlusMagic = 0x20B;
+constexpr std::uint32_t kResourceDirectoryIndex = 2;
+constexpr std::uint32_t kSubdirectoryBit = 0x80000000U;
+constexpr std::uint64_t kDirectoryHeader = 16;
+constexpr std::uint64_t kDirectoryEntry = 8;
+constexpr std::uint64_t kSectionHeader = 40;
+constexpr std::uint64_t kNodeHeader = 6;
+
+struct SectionTable {
+  std::uint64_t offset = 0;
+  std::uint32_t count = 0;
+};
+
+struct Mapped {
+  std::uint64_t offset = 0;     // in the file
+  std::uint64_t available = 0;  // bytes of the section's raw data from there
+};
+
+// The file offset of an RVA through the first section whose raw data hold
+// it, as the loader does for images read as data files. Raw data running
+// past the end of the file count only up to the end.
+std::optional<Mapped> MapRva(ByteSource& source, const SectionTable& table, std::uint32_t rva) {
+  for (std::uint32_t i = 0; i < table.count; ++i) {
+    const std::uint64_t header = table.offset + i * kSectionHeader;
+    const auto section = source.Read(header, kSectionHeader);
+    if (!section) return std::nullopt;
+    const std::uint32_t virtualAddress = *section->U32(12);
+    const std::uint32_t rawSize = *section->U32(16);
+    const std::uint32_t rawPointer = *section->U32(20);
+    if (rva < virtualAddress || rva - virtualAddress >= rawSize) continue;
+    const std::uint64_t offset = std::uint64_t{rawPointer} + (rva - virtualAddress);
+    if (offset >= source.Size()) return std::nullopt;
+    const std::uint64_t rawEnd =
+        std::min<std::uint64_t>(std::uint64_t{rawPointer} + rawSize, source.Size());
+    return Mapped{offset, rawEnd - offset};
+  }
+  return std::nullopt;
+}
+
+struct Entry {
+  std::uint32_t id = 0;
+  std::uint32_t target = 0;  // offset from the resource directory, flag bit kept
+};
+
+// One directory: its entries, checked against the resource section as a
+// whole before any is read.
+class Directory {
+ public:
+  static std::optional<Directory> At(ByteSource& source, const Mapped& resources,
+                                     std::uint32_t offset) {
+    if (offset > resources.available ||
+        resources.available - offset < kDirectoryHeader) {
+      return std::nullopt;
+    }
+    const auto header = source.Read(resources.offset + offset, kDirectoryHeader);
+    if (!header) return std::nullopt;
+    const std::uint64_t count = std::uint64_t{*header->U16(12)} + *header->U16(14);
+    if (count * kDirectoryEntry > resources.available - offset - kDirectoryHeader) {
+      return std::nullopt;
+    }
+    return Directory(resources.offset + offset + kDirectoryHeader, count);
+  }
+
+  [[nodiscard]] std::uint64_t Count() const { return count_; }
+  std::optional<Entry> Get(ByteSource& source, std::uint64_t index) const {
+    const auto bytes = source.Read(first_ + index * kDirectoryEntry, kDirectoryEntry);
+    if (!bytes) return std::nullopt;
+    return Entry{*bytes->U32(0), *bytes->U32(4)};
+  }
+
+ private:
+  Directory(std::uint64_t first, std::uint64_t count) : first_(first), count_(count) {}
+  std::uint64_t first_;
+  std::uint64_t count_;
+};
+
+// The subdirectory an entry points to; a data entry where a directory
+// belongs ends the walk.
+std::optional<Directory> Descend(ByteSource& source, const Mapped& resources, const Entry& entry) {
+  if ((entry.target & kSubdirectoryBit) == 0) return std::nullopt;
+  return Directory::At(source, resources, entry.target & ~kSubdirectoryBit);
+}
+
+// An ID entry with this ID; named entries (high bit of the name set) never match.
+std::optional<Entry> FindId(ByteSource& source, const Directory& directory, std::uint32_t id) {
+  for (std::uint64_t i = 0; i < directory.Count(); ++i) {
+    const auto entry = directory.Get(source, i);
+    if (!entry) return std::nullopt;
+    if (entry->id == id) return entry;
+  }
+  return std::nullopt;
+}
+
+std::optional<Entry> ChooseLanguage(ByteSource& source, const Directory& languages,
+                                    std::uint16_t wanted) {
+  constexpr std::uint32_t kPrimaryMask = 0x3FF;
+  std::optional<Entry> samePrimary;
+  std::optional<Entry> neutral;
+  std::optional<Entry> first;
+  for (std::uint64_t i = 0; i < languages.Count(); ++i) {
+    const auto entry = languages.Get(source, i);
+    if (!entry) return std::nullopt;
+    if (entry->id == wanted) return entry;
+    const bool numeric = entry->id <= 0xFFFF;
+    const std::uint32_t primary = entry->id & kPrimaryMask;
+    if (!samePrimary && numeric && primary == (wanted & kPrimaryMask)) samePrimary = entry;
+    if (!neutral && numeric && primary == 0) neutral = entry;
+    if (!first) first = entry;
+  }
+  if (samePrimary) return samePrimary;
+  if (neutral) return neutral;
+  return first;
+}
+
+std::optional<SectionTable> ReadHeaders(ByteSource& source, std::uint32_t& resourceRva) {
+  if (source.U16(0) != kDosMagic) return std::nullopt;
+  const auto peOffset = source.U32(0x3C);
+  if (!peOffset || source.U32(*peOffset) != kPeSignature) return std::nullopt;
+  const std::uint64_t coff = std::uint64_t{*peOffset} + 4;
+  const auto sectionCount = source.U16(coff + 2);
+  const auto optionalSize = source.U16(coff + 16);
+  if (!sectionCount || !optionalSize) return std::nullopt;
+  const std::uint64_t optional = coff + 20;
+  const auto magic = source.U16(optional);
+  std::uint64_t countField = 0;
+  if (magic == kPe32Magic) {
+    countField = 92;
+  } else if (magic == kPe32PlusMagic) {
+    countField = 108;
+  } else {
+    return std::nullopt;
+  }
+  const auto directoryCount = source.U32(optional + countField);
+  const std::uint64_t resourceField = countField + 4 + std::uint64_t{kResourceDirectoryIndex} * 8;
+  if (!directoryCount || *directoryCount <= kResourceDirectoryIndex ||
+      resourceField + 8 > *optionalSize) {
+    return std::nullopt;
+  }
+  const auto rva = source.U32(optional + resourceField);
+  if (!rva || *rva == 0) return std::nullopt;
+  resourceRva = *rva;
+  return SectionTable{optional + *optionalSize, *sectionCount};
+}
+
+}  // namespace
+
+std::optional<ResourceExtent> LocateVersionResource(ByteSource& source, std::uint16_t language) {
+  std::uint32_t resourceRva = 0;
+  const auto sections = ReadHeaders(source, resourceRva);
+  if (!sections) return std::nullopt;
+  const auto resources = MapRva(source, *sections, resourceRva);
+  if (!resources) return std::nullopt;
+
+  // Exactly three levels; each step must find a subdirectory, so a loop in
+  // the directory can cost at most three directory reads.
+  const auto types = Directory::At(source, *resources, 0);
+  if (!types) return std::nullopt;
+  const auto typeEntry = FindId(source, *types, kVersionResourceType);
+  if (!typeEntry) return std::nullopt;
+  const auto names = Descend(source, *resources, *typeEntry);
+  if (!names || names->Count() == 0) return std::nullopt;
+  auto nameEntry = FindId(source, *names, kVersionResourceName);
+  if (!nameEntry) nameEntry = names->Get(source, 0);
+  if (!nameEntry) return std::nullopt;
+  const auto languages = Descend(source, *resources, *nameEntry);
+  if (!languages) return std::nullopt;
+  const auto languageEntry = ChooseLanguage(source, *languages, language);
+  if (!languageEntry || (languageEntry->target & kSubdirectoryBit) != 0) return std::nullopt;
+
+  const std::uint32_t dataEntry = languageEntry->target;
+  if (dataEntry > resources->available || resources->available - dataEntry < 16) {
+    return std::nullopt;
+  }
+  const auto data = source.Read(resources->offset + dataEntry, 16);
+  if (!data) return std::nullopt;
+  const std::uint32_t dataRva = *data->U32(0);
+  const std::uint32_t dataSize = *data->U32(4);
+  const auto mapped = MapRva(source, *sections, dataRva);
+  if (!mapped) return std::nullopt;
+  const std::uint64_t length = std::min<std::uint64_t>(dataSize, mapped->available);
+  return ResourceExtent{mapped->offset, static_cast<std::uint32_t>(length)};
+}
+
+std::optional<ResourceExtent> LocateVersionBlock(ByteSource& source, std::uint16_t language) {
+  auto extent = LocateVersionResource(source, language);
+  if (!extent || extent->length < kNodeHeader) return std::nullopt;
+  const auto rootLength = source.U16(extent->offset);
+  if (!rootLength || *rootLength < kNodeHeader) return std::nullopt;
+  extent->length = std::min<std::uint32_t>(extent->length, *rootLength);
+  return extent;
+}
+
+}  // namespace gpvi::version

@@ -1,0 +1,31 @@
+// Finds the version resource of a PE32 or PE32+ image read as data: through
+// the resource directory (type 16, then a name, then a language) to the data
+// entry, whose RVA the section table maps to a file offset.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+#include "platform/version/byte_source.h"
+
+namespace gpvi::version {
+
+inline constexpr std::uint16_t kVersionResourceType = 16;
+inline constexpr std::uint16_t kVersionResourceName = 1;
+
+struct ResourceExtent {
+  std::uint64_t offset = 0;  // in the file
+  std::uint32_t length = 0;  // what the data entry claims, clamped to the section
+};
+
+// Among several version resources the one Windows loads for `language`: the
+// exact language, else the same primary language, else a neutral one, else
+// the first. Name ID 1 is taken when present, else the first name.
+std::optional<ResourceExtent> LocateVersionResource(ByteSource& source, std::uint16_t language);
+
+// The version block's bytes as the readers may use them: the resource
+// bounded by the block's own wLength. Nothing for a block shorter than its
+// node header or with a wLength below it.
+std::optional<ResourceExtent> LocateVersionBlock(ByteSource& source, std::uint16_t language);
+
+}  // namespace gpvi::version

@@ -1,0 +1,80 @@
+#include "platform/version/version_block.h"
+
+#include <algorithm>
+
+#include "platform/version/utf16_text.h"
+
+namespace gpvi::version {
+namespace {
+
+constexpr std::uint64_t kHeader = 6;
+
+constexpr std::uint64_t AlignUp4(std::uint64_t offset) { return (offset + 3) & ~std::uint64_t{3}; }
+
+// The next path component, skipping runs of separators.
+std::string_view NextComponent(std::string_view& path) {
+  const std::size_t begin = path.find_first_not_of('\\');
+  if (begin == std::string_view::npos) {
+    path = {};
+    return {};
+  }
+  path.remove_prefix(begin);
+  const std::size_t end = std::min(path.find('\\'), path.size());
+  const std::string_view component = path.substr(0, end);
+  path.remove_prefix(end);
+  return component;
+}
+
+std::optional<Node> FindChild(ByteView block, const Node& parent, std::string_view name) {
+  std::uint64_t at = parent.children;
+  while (at < parent.end) {
+    const auto child = ReadNode(block, at, parent.end);
+    if (!child) return std::nullopt;
+    if (KeyMatches(*block.Sub(child->key, child->keyEnd - child->key), name)) return child;
+    // Progress is certain: a node is at least its header long.
+    at = AlignUp4(child->end);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<Node> ReadNode(ByteView block, std::uint64_t start, std::uint64_t limit) {
+  limit = std::min<std::uint64_t>(limit, block.size());
+  if (start > limit || limit - start < kHeader) return std::nullopt;
+  const std::uint16_t length = *block.U16(start);
+  if (length < kHeader) return std::nullopt;
+  Node node;
+  node.start = start;
+  node.end = std::min(start + length, limit);
+  node.valueLength = *block.U16(start + 2);
+  node.type = *block.U16(start + 4);
+  node.key = start + kHeader;
+  node.keyEnd = node.key;
+  while (node.keyEnd + 2 <= node.end && *block.U16(node.keyEnd) != 0) node.keyEnd += 2;
+  // A key without its NUL runs to the node's end and leaves no value.
+  const std::uint64_t afterKey = std::min(node.keyEnd + 2, node.end);
+  node.value = std::min(AlignUp4(afterKey), node.end);
+  const std::uint64_t valueBytes =
+      node.type == kTextValue ? std::uint64_t{node.valueLength} * 2 : node.valueLength;
+  node.valueEnd = std::min(node.value + valueBytes, node.end);
+  node.children = std::min(AlignUp4(node.valueEnd), node.end);
+  return node;
+}
+
+std::optional<Node> FindNode(ByteView block, std::string_view path) {
+  auto node = ReadNode(block, 0, block.size());
+  while (node) {
+    const std::string_view name = NextComponent(path);
+    if (name.empty()) return node;
+    node = FindChild(block, *node, name);
+  }
+  return std::nullopt;
+}
+
+ByteView TextValue(ByteView block, const Node& node) {
+  const std::uint64_t end = std::min(node.value + std::uint64_t{node.valueLength} * 2, node.end);
+  return *block.Sub(node.value, end - node.value);
+}
+
+}  // namespace gpvi::version
