@@ -1,0 +1,198 @@
+// Name → path resolution over a real directory tree.
+#include <gtest/gtest.h>
+#include <stdlib.h>  // mkdtemp, setenv
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/module/resolve_name.h"
+
+namespace fs = std::filesystem;
+using gpvi::module::NameContext;
+using gpvi::module::ResolveWindowsName;
+
+namespace {
+
+void Touch(const fs::path& path) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path) << "x";
+}
+
+std::string Backslashed(std::string text) {
+  for (char& c : text) {
+    if (c == '/') c = '\\';
+  }
+  return text;
+}
+
+// root/ holds a Wine-style prefix and a plain tree:
+//   prefix/dosdevices/c: -> ../drive_c
+//   prefix/drive_c/Program Files/App/App.exe
+//   tree/Dir/File.DLL, tree/Dir/file.dll, tree/Dir/Readme.TXT
+//   tree/Dir/Pair/ONE.txt, tree/Dir/Pair/one.TXT
+//   tree/sub/deeper/target.bin
+class ResolveTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "gpvi-resolve-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = fs::canonical(pattern);
+    prefix_ = (root_ / "prefix").string();
+    tree_ = (root_ / "tree").string();
+    fs::create_directories(root_ / "prefix/dosdevices");
+    fs::create_directory_symlink("../drive_c", root_ / "prefix/dosdevices/c:");
+    Touch(root_ / "prefix/drive_c/Program Files/App/App.exe");
+    for (const char* file : {"Dir/File.DLL", "Dir/file.dll", "Dir/Readme.TXT",
+                             "Dir/Pair/ONE.txt", "Dir/Pair/one.TXT",
+                             "sub/deeper/target.bin"}) {
+      Touch(root_ / "tree" / file);
+    }
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  [[nodiscard]] NameContext Context() const {
+    return {prefix_, tree_ + "/sub"};
+  }
+
+  fs::path root_;
+  std::string prefix_;
+  std::string tree_;
+};
+
+TEST_F(ResolveTest, NamesMapToTheFilesTheyDenote) {
+  struct Case {
+    std::string name;
+    std::optional<std::string> expected;  // relative to root_
+  };
+  const std::string tree = tree_;
+  const std::string drive = "prefix/dosdevices/c:";
+  const Case cases[] = {
+      // Separators: either kind, repeated, mixed, trailing.
+      {tree + "/Dir/file.dll", "tree/Dir/file.dll"},
+      {Backslashed(tree) + "\\Dir\\file.dll", "tree/Dir/file.dll"},
+      {"//" + tree + "\\\\Dir/\\/file.dll", "tree/Dir/file.dll"},
+      {tree + "\\Dir\\", "tree/Dir"},
+      // Case: an exact entry wins over one that differs only in case; a
+      // case-insensitive match takes the first of several in byte order.
+      {tree + "/Dir/File.DLL", "tree/Dir/File.DLL"},
+      {tree + "/dir/FILE.dll", "tree/Dir/File.DLL"},
+      {tree + "/DIR/readme.txt", "tree/Dir/Readme.TXT"},
+      {tree + "/Dir/pair/One.Txt", "tree/Dir/Pair/ONE.txt"},
+      {tree + "/Dir/Pair/one.TXT", "tree/Dir/Pair/one.TXT"},
+      // Drive letters, either case, either separator, under the prefix.
+      {"C:\\Program Files\\App\\App.exe", drive + "/Program Files/App/App.exe"},
+      {"c:/program files/app/app.EXE", drive + "/Program Files/App/App.exe"},
+      {"C:", drive},
+      {"C:\\", drive},
+      {"C:Program Files", drive + "/Program Files"},
+      {"D:\\Program Files", std::nullopt},
+      // Relative names, against the current directory (tree/sub).
+      {"deeper\\target.bin", "tree/sub/deeper/target.bin"},
+      {".\\DEEPER\\.\\Target.bin", "tree/sub/deeper/target.bin"},
+      {"..\\Dir\\file.dll", "tree/Dir/file.dll"},
+      // "." and ".." act on the text, before the file system is asked, so a
+      // missing directory that ".." takes away does not matter, and ".."
+      // stops at the root or the drive.
+      {tree + "/Dir/missing/../file.dll", "tree/Dir/file.dll"},
+      {"/../../.." + tree + "/Dir/file.dll", "tree/Dir/file.dll"},
+      {"C:\\..\\..\\Program Files", drive + "/Program Files"},
+      // Missing components, or a file used as a directory.
+      {tree + "/Dir/nothing.dll", std::nullopt},
+      {tree + "/nothing/file.dll", std::nullopt},
+      {tree + "/Dir/file.dll/more", std::nullopt},
+      {"", std::nullopt},
+      {tree + "/Dir/file.dll" + std::string(1, '\0') + "x", std::nullopt},
+      {tree + "/Dir/" + std::string(300, 'a'), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto path = ResolveWindowsName(c.name, Context());
+    if (c.expected) {
+      ASSERT_TRUE(path.has_value());
+      EXPECT_EQ(*path, (root_ / *c.expected).string());
+    } else {
+      EXPECT_FALSE(path.has_value()) << *path;
+    }
+  }
+}
+
+TEST_F(ResolveTest, NamesOfAnySizeStayBounded) {
+  // A directory that contains itself: every component exists, so only the
+  // length limit ends the walk.
+  fs::create_directory_symlink(".", root_ / "tree/Dir/self");
+  std::string endless = tree_ + "/Dir";
+  for (int i = 0; i < 200'000; ++i) endless += "\\self";
+  EXPECT_FALSE(ResolveWindowsName(endless + "\\file.dll", Context()));
+  EXPECT_FALSE(ResolveWindowsName(tree_ + "/Dir/" + std::string(100'000, 'a'), Context()));
+
+  // Just as long, but collapsing to something short: found.
+  std::string detour;
+  for (int i = 0; i < 100'000; ++i) detour += "Dir\\..\\.\\";
+  EXPECT_EQ(ResolveWindowsName(tree_ + "/" + detour + "Dir/file.dll", Context()),
+            tree_ + "/Dir/file.dll");
+  std::string climbing;
+  for (int i = 0; i < 100'000; ++i) climbing += "../";
+  EXPECT_EQ(ResolveWindowsName(climbing + tree_.substr(1) + "/Dir", Context()),
+            tree_ + "/Dir");
+}
+
+TEST_F(ResolveTest, WithoutAPrefixOrDirectoryTheirNamesDenoteNothing) {
+  const NameContext none;
+  EXPECT_FALSE(ResolveWindowsName("C:\\Program Files", none));
+  EXPECT_FALSE(ResolveWindowsName("deeper", none));
+  EXPECT_TRUE(ResolveWindowsName(tree_ + "/Dir", none));
+}
+
+// Restores the environment variable and the current directory it changed.
+class ProcessState {
+ public:
+  ProcessState() : cwd_(fs::current_path()) {
+    for (const char* name : {"WINEPREFIX", "HOME"}) {
+      const char* value = std::getenv(name);
+      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
+    }
+  }
+  ~ProcessState() {
+    fs::current_path(cwd_);
+    for (const auto& [name, value] : saved_) {
+      if (value) {
+        ::setenv(name.c_str(), value->c_str(), 1);
+      } else {
+        ::unsetenv(name.c_str());
+      }
+    }
+  }
+  ProcessState(const ProcessState&) = delete;
+  ProcessState& operator=(const ProcessState&) = delete;
+
+ private:
+  fs::path cwd_;
+  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(ResolveTest, TheProcessContextComesFromTheEnvironmentAndDirectory) {
+  const ProcessState restore;
+  fs::current_path(tree_ + "/sub");
+  ::setenv("WINEPREFIX", prefix_.c_str(), 1);
+  EXPECT_EQ(ResolveWindowsName("deeper/TARGET.BIN"), tree_ + "/sub/deeper/target.bin");
+  EXPECT_EQ(ResolveWindowsName("c:\\program files"),
+            prefix_ + "/dosdevices/c:/Program Files");
+
+  // An empty WINEPREFIX counts as unset: $HOME/.wine.
+  fs::create_directories(root_ / "home/.wine/dosdevices");
+  fs::create_directory_symlink("../../../prefix/drive_c", root_ / "home/.wine/dosdevices/c:");
+  ::setenv("WINEPREFIX", "", 1);
+  ::setenv("HOME", (root_ / "home").c_str(), 1);
+  EXPECT_EQ(ResolveWindowsName("C:\\Program Files"),
+            (root_ / "home/.wine/dosdevices/c:/Program Files").string());
+  ::unsetenv("WINEPREFIX");
+  EXPECT_EQ(ResolveWindowsName("C:\\Program Files"),
+            (root_ / "home/.wine/dosdevices/c:/Program Files").string());
+}
+
+}  // namespace

@@ -1,0 +1,302 @@
+// How a value is read out of Win.ini: one table of texts and questions, each
+// row asked through GetProfileStringA over a file and through the reader over
+// memory (whole, and in pieces of every small size, so that a piece boundary
+// falls on every byte), with LF, CRLF and CR-only line ends where the row
+// allows. Rows were checked against Wine's GetPrivateProfileStringA with
+// tests/platform/oracle; the two rows where Wine slips say so.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/profile/default_text.h"
+#include "platform/profile/profile_reader.h"
+#include "profile_test_support.h"
+
+namespace gpvi::test {
+namespace {
+
+using namespace std::string_view_literals;
+
+enum class Form {
+  kAnyLineEnd,  // bytes as written, '\n' replaced by each line end in turn
+  kExact,       // bytes exactly as written (the row holds its own CRs)
+  kUtf8Mark,    // as kAnyLineEnd, behind a UTF-8 byte-order mark
+  kUtf16Le,     // the UTF-8 text as UTF-16LE with its mark, every line end
+  kUtf16Be,     // the same, big-endian
+};
+
+struct Row {
+  const char* name;
+  std::string_view ini;
+  const char* section = "S";
+  const char* key = "Key";
+  const char* fallback = "def";
+  DWORD capacity = 64;
+  std::string_view expected;
+  Form form = Form::kAnyLineEnd;
+  // Wine's answer, where it differs from Windows' documented one (for the
+  // oracle script only).
+  const char* wine = nullptr;
+};
+
+void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
+
+const std::string kLong(200, 'x');
+const std::string kBlankRun(100, ' ');
+const std::string kLongQuoted = "[S]\nKey=\"" + kLong + "\"\n";
+const std::string kInnerBlankRun = "[S]\nKey=a" + kBlankRun + "b\n";
+const std::string kInnerBlankRunExpected = "a" + kBlankRun + "b";
+const std::string kTrailingBlankRun = "[S]\nKey=a" + kBlankRun + "\n";
+const std::string kBracketKeyLong = "[S]\n[k=" + kLong + "\n";
+
+const Row kRows[] = {
+    // Names
+    {.name = "PlainValue", .ini = "[S]\nKey=v\n", .expected = "v"},
+    {.name = "NamesIgnoreAsciiCase", .ini = "[S]\nKey=v\n", .section = "s", .key = "kEY", .expected = "v"},
+    {.name = "NonAsciiLettersKeepCase", .ini = "[\xC4]\nKey=v\n", .section = "\xE4", .expected = "def"},
+    {.name = "NonAsciiNameMatchesItself", .ini = "[\xC4]\nKey=v\n", .section = "\xC4", .expected = "v"},
+    {.name = "BlanksAroundEverything", .ini = "  [ S ]  \n  Key  =  v  w  \n", .expected = "v  w"},
+    {.name = "ArgumentsTrimmed", .ini = "[S]\nKey=v\n", .section = " S\t", .key = "\tKey ", .expected = "v"},
+    {.name = "InnerBlanksMustMatch", .ini = "[S]\nK ey=v\n", .key = "K  ey", .expected = "def"},
+    {.name = "TrimSetHasVtFfAndCtrlZ", .ini = "[S]\n\x1A\x0B\x0CKey\x1A=\x1Av\x1A\x0B\n", .expected = "v"},
+    {.name = "NoBreakSpaceKeptInValue", .ini = "[S]\nKey=a\xA0\n", .expected = "a\xA0"},
+    {.name = "NoBreakSpaceKeptInName", .ini = "[S]\n\xA0Key=v\n", .expected = "def"},
+    {.name = "EmptyKeyName", .ini = "[S]\n=first\n=second\n", .key = " ", .expected = "first"},
+    // Sections
+    {.name = "MissingSection", .ini = "[T]\nKey=v\n", .expected = "def"},
+    {.name = "MissingKey", .ini = "[S]\nOther=v\n", .expected = "def"},
+    {.name = "KeysAboveFirstHeaderAreNameless", .ini = "Key=top\n[S]\nOther=v\n", .expected = "def"},
+    {.name = "EmptySectionNameFindsNameless", .ini = "Key=top\n[S]\nKey=v\n", .section = "", .expected = "top"},
+    {.name = "EmptySectionNameIsOnlyTheTop", .ini = "[S]\nKey=v\n[]\nKey=w\n", .section = "", .expected = "def"},
+    {.name = "NextHeaderEndsSection", .ini = "[S]\nA=1\n[T]\nKey=2\n", .expected = "def"},
+    {.name = "OnlyFirstSameNamedSection", .ini = "[S]\nA=1\n[s]\nKey=2\n", .expected = "def"},
+    {.name = "SectionFoundAfterOthers", .ini = "[A]\nKey=1\n[B]\nKey=2\n[S]\nKey=3\n", .expected = "3"},
+    {.name = "HeaderNameUpToLastBracket", .ini = "[S]]x\nKey=v\n", .section = "S]", .expected = "v"},
+    {.name = "HeaderNotCutAtFirstBracket", .ini = "[S]]x\nKey=v\n", .expected = "def"},
+    {.name = "TextAfterHeaderIgnored", .ini = "[S] junk ; x\nKey=v\n", .expected = "v"},
+    {.name = "BracketWithoutCloseStartsNothing", .ini = "[S]\n[T\nKey=w\n", .expected = "w"},
+    {.name = "BracketWithoutCloseIsAKey", .ini = "[S]\n[abc=val\n", .key = "[ABC", .expected = "val"},
+    {.name = "BracketLineWithCloseIsAHeader", .ini = "[S]\n[abc=val]x\n", .key = "[abc", .expected = "def"},
+    {.name = "BracketKeyLongValue", .ini = kBracketKeyLong, .key = "[k", .capacity = 131, .expected = std::string_view(kLong).substr(0, 130)},
+    // Keys and values
+    {.name = "NoInlineComments", .ini = "[S]\nKey = C:\\Q ; note = x # y\n", .expected = "C:\\Q ; note = x # y"},
+    {.name = "CommentLineIsNotTheKey", .ini = "[S]\n;Key=v\n", .expected = "def"},
+    {.name = "CommentLineIsAnOddKey", .ini = "[S]\n;Key=v\n", .key = ";Key", .expected = "v"},
+    {.name = "FirstKeyWins", .ini = "[S]\nKey=first\nKEY=second\n", .expected = "first"},
+    {.name = "KeyWithoutEqualsHidesLater", .ini = "[S]\nKey\nKey=late\n", .expected = "def"},
+    {.name = "EmptyValueIsNotDefault", .ini = "[S]\nKey=\n", .expected = ""},
+    {.name = "BlankValueIsEmpty", .ini = "[S]\nKey=  \t \n", .expected = ""},
+    {.name = "LastLineWithoutLineEnd", .ini = "[S]\nKey=v", .expected = "v"},
+    {.name = "CrEndsLineInsideValue", .ini = "[S]\nKey=a\rb\n", .expected = "a", .form = Form::kExact},
+    {.name = "MixedLineEnds", .ini = "[S]\rA=1\r\n\rKey=y\n", .expected = "y", .form = Form::kExact},
+    // Quotes
+    {.name = "DoubleQuotesStripped", .ini = "[S]\nKey=\" in \"\n", .expected = " in "},
+    {.name = "SingleQuotesStripped", .ini = "[S]\nKey='ab'\n", .expected = "ab"},
+    {.name = "QuotesAfterTrim", .ini = "[S]\nKey= \"x\"  \n", .expected = "x"},
+    {.name = "EmptyQuotes", .ini = "[S]\nKey=\"\"\n", .expected = ""},
+    {.name = "LoneQuoteKept", .ini = "[S]\nKey=\"\n", .expected = "\""},
+    {.name = "MixedQuotesKept", .ini = "[S]\nKey='ab\"\n", .expected = "'ab\""},
+    {.name = "InnerQuotesKept", .ini = "[S]\nKey=\"a\"b\"\n", .expected = "a\"b"},
+    {.name = "QuotedThenMoreKept", .ini = "[S]\nKey=\"x\" rest\n", .expected = "\"x\" rest"},
+    // NUL bytes
+    {.name = "NulEndsValue", .ini = "[S]\nKey=v\0junk\n"sv, .expected = "v"},
+    {.name = "NulFirstInValue", .ini = "[S]\nKey=\0v\n"sv, .expected = ""},
+    {.name = "NulKeepsBlanksBeforeIt", .ini = "[S]\nKey= \"abc\" \0 junk  \n"sv, .expected = "\"abc\" "},
+    {.name = "NulEndsName", .ini = "[S]\nKey\0junk=val\n"sv, .expected = "val"},
+    {.name = "NulNameWithoutEquals", .ini = "[S]\nKey\0junk\nKey=late\n"sv, .expected = "def"},
+    {.name = "NulAfterBlanksInName", .ini = "[S]\nKey  \0x=v\n"sv, .expected = "def"},
+    {.name = "NulEndsHeaderName", .ini = "[S\0junk]\nKey=v\n"sv, .expected = "v"},
+    {.name = "NulAfterBlanksInHeader", .ini = "[ S \0 junk]\nKey=v\n"sv, .expected = "def"},
+    {.name = "NulBeforeHeader", .ini = "\0[S]\nKey=v\n"sv, .expected = "def"},
+    // Capacity: count and cut in bytes
+    {.name = "CutToCapacity", .ini = "[S]\nKey=abcdef\n", .capacity = 4, .expected = "abc"},
+    {.name = "CapacityOne", .ini = "[S]\nKey=abcdef\n", .capacity = 1, .expected = ""},
+    {.name = "CapacityZero", .ini = "[S]\nKey=abcdef\n", .capacity = 0, .expected = ""},
+    {.name = "ExactFit", .ini = "[S]\nKey=abcdef\n", .capacity = 7, .expected = "abcdef"},
+    // Wine loses one more byte when a quoted value fills the buffer.
+    {.name = "QuotedExactFit", .ini = "[S]\nKey=\"abcdef\"\n", .capacity = 7, .expected = "abcdef", .wine = "abcde"},
+    {.name = "QuotedCut", .ini = "[S]\nKey=\"abcdef\"\n", .capacity = 6, .expected = "abcde"},
+    {.name = "QuotedLongCut", .ini = kLongQuoted, .capacity = 131, .expected = std::string_view(kLong).substr(0, 130)},
+    {.name = "CutInsideUtf8Character", .ini = "[S]\nKey=abc\xE2\x82\xAC\n", .capacity = 6, .expected = "abc\xE2\x82"},
+    {.name = "LongInnerBlankRun", .ini = kInnerBlankRun, .capacity = 131, .expected = kInnerBlankRunExpected},
+    {.name = "LongInnerBlankRunCut", .ini = kInnerBlankRun, .capacity = 51, .expected = std::string_view(kInnerBlankRunExpected).substr(0, 50)},
+    {.name = "LongTrailingBlankRun", .ini = kTrailingBlankRun, .capacity = 131, .expected = "a"},
+    // The default text
+    {.name = "DefaultTrailingSpacesDropped", .ini = "", .fallback = "def   ", .expected = "def"},
+    {.name = "DefaultOtherBlanksKept", .ini = "", .fallback = "  def\t ", .expected = "  def\t"},
+    // Wine keeps one space here; Windows documents dropping them all.
+    {.name = "DefaultAllSpaces", .ini = "", .fallback = "    ", .expected = "", .wine = " "},
+    {.name = "DefaultQuotesStripped", .ini = "", .fallback = "\"quoted\"", .expected = "quoted"},
+    {.name = "DefaultNull", .ini = "[S]\nKey=v\n", .key = "Other", .fallback = nullptr, .expected = ""},
+    {.name = "DefaultCut", .ini = "", .fallback = "abcdef", .capacity = 4, .expected = "abc"},
+    {.name = "DefaultNotUsedWhenFound", .ini = "[S]\nKey=v\n", .fallback = "'q'", .expected = "v"},
+    // Names left null: Windows would list names; we give the default.
+    {.name = "NullSection", .ini = "[S]\nKey=v\n", .section = nullptr, .expected = "def"},
+    {.name = "NullKey", .ini = "[S]\nKey=v\n", .key = nullptr, .expected = "def"},
+    // Byte-order marks
+    {.name = "Utf8MarkValidTextUnchanged", .ini = "[S]\nKey=\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBB\xBF\n", .expected = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBB\xBF", .form = Form::kUtf8Mark},
+    // Behind a UTF-8 mark, each broken piece of UTF-8 is one U+FFFD (EF BF BD)
+    // where Wine's decoder breaks it: bytes that begin nothing; a first
+    // continuation that shows an overlong form, a surrogate or a value past
+    // U+10FFFF (taken into the piece); a sequence that other bytes cut short.
+    {.name = "Utf8MarkStrayBytesReplaced", .ini = "[S]\nKey=a\x80\xBF" "b\xC0\xAF" "c\xF5\xFF" "d\n", .expected = "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD" "d", .form = Form::kUtf8Mark},
+    {.name = "Utf8MarkBrokenAtFirstContinuation", .ini = "[S]\nKey=a\xE0\x80\xAF" "b\xED\xA0\x80" "c\xF0\x8F\xBF" "d\xF4\x90\x80" "e\n", .expected = "a\xEF\xBF\xBD\xEF\xBF\xBD" "b\xEF\xBF\xBD\xEF\xBF\xBD" "c\xEF\xBF\xBD\xEF\xBF\xBD" "d\xEF\xBF\xBD\xEF\xBF\xBD" "e", .form = Form::kUtf8Mark},
+    {.name = "Utf8MarkCutShortReplaced", .ini = "[S]\nKey=a\xE2\x82" "b\xF0\x9F\x98" "c\xC3\n", .expected = "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "c\xEF\xBF\xBD", .form = Form::kUtf8Mark},
+    // Wine also drops whatever follows a lead cut short by the end of the
+    // file ("a" + F0 41 gives "a" + U+FFFD); here the bytes after it are read
+    // as what they are.
+    {.name = "Utf8MarkCutByEndOfFile", .ini = "\xEF\xBB\xBF[S]\r\nKey=a\xF0\x9F", .expected = "a\xEF\xBF\xBD", .form = Form::kExact},
+    {.name = "Utf8MarkLeadBeforeEndOfFileKeepsText", .ini = "\xEF\xBB\xBF[S]\r\nKey=a\xF0" "bc", .expected = "a\xEF\xBF\xBD" "bc", .form = Form::kExact},
+    {.name = "Utf16Le", .ini = "[s]\nKey = \"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\" \n", .expected = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", .form = Form::kUtf16Le},
+    {.name = "Utf16Be", .ini = "[S]\nA=1\n[T]\nKey=\xC3\xA9\n", .section = "t", .expected = "\xC3\xA9", .form = Form::kUtf16Be},
+    {.name = "Utf16LoneHighSurrogate", .ini = "\xFF\xFE[\0S\0]\0\n\0K\0=\0a\0\0\xD8" "b\0\n\0"sv, .key = "K", .expected = "a\xEF\xBF\xBD" "b", .form = Form::kExact},
+    {.name = "Utf16LoneLowSurrogate", .ini = "\xFE\xFF\0[\0S\0]\0\n\0K\0=\xDC\0\0z"sv, .key = "K", .expected = "\xEF\xBF\xBDz", .form = Form::kExact},
+    {.name = "Utf16HighSurrogateAtEnd", .ini = "\xFF\xFE[\0S\0]\0\n\0K\0=\0a\0\0\xD8"sv, .key = "K", .expected = "a\xEF\xBF\xBD", .form = Form::kExact},
+    {.name = "Utf16OddLastByteIsReplaced", .ini = "\xFF\xFE[\0S\0]\0\n\0K\0=\0a\0b"sv, .key = "K", .expected = "a\xEF\xBF\xBD", .form = Form::kExact},
+    {.name = "Utf16WithoutMarkNotRead", .ini = "[\0S\0]\0\n\0K\0=\0v\0"sv, .key = "K", .expected = "def", .form = Form::kExact},
+    {.name = "HalfUtf8MarkIsText", .ini = "\xEF\xBB[S]\nKey=v\n", .expected = "def"},
+    {.name = "MarkInsideHeaderIsText", .ini = "[\xEF\xBB\xBFS]\nKey=v\n", .expected = "def"},
+    {.name = "ShortFileLikeMark", .ini = "\xFF", .expected = "def"},
+};
+
+std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\n') {
+      out += lineEnd;
+    } else {
+      out += c;
+    }
+  }
+  return out;
+}
+
+std::u32string DecodeUtf8(std::string_view text) {
+  std::u32string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
+    char32_t code = extra == 0 ? c : c & (0x3F >> extra);
+    for (int k = 1; k <= extra; ++k) {
+      code = (code << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
+    }
+    out += code;
+    i += static_cast<std::size_t>(extra) + 1;
+  }
+  return out;
+}
+
+std::string EncodeUtf16(std::string_view text, bool littleEndian) {
+  std::string out;
+  const auto unit = [&](unsigned value) {
+    const auto hi = static_cast<char>(value >> 8);
+    const auto lo = static_cast<char>(value & 0xFF);
+    out += littleEndian ? lo : hi;
+    out += littleEndian ? hi : lo;
+  };
+  unit(0xFEFF);
+  for (const char32_t code : DecodeUtf8(text)) {
+    if (code >= 0x10000) {
+      unit(0xD800 + ((code - 0x10000) >> 10));
+      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    } else {
+      unit(code);
+    }
+  }
+  return out;
+}
+
+// Every file the row stands for.
+std::vector<std::pair<std::string, std::string>> Variants(const Row& row) {
+  if (row.form == Form::kExact) return {{"as written", std::string(row.ini)}};
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& [label, end] : {std::pair{"LF", "\n"}, {"CRLF", "\r\n"}, {"CR", "\r"}}) {
+    const std::string text = WithLineEnds(row.ini, end);
+    switch (row.form) {
+      case Form::kUtf8Mark:
+        files.emplace_back(label, "\xEF\xBB\xBF" + text);
+        break;
+      case Form::kUtf16Le:
+        files.emplace_back(label, EncodeUtf16(text, true));
+        break;
+      case Form::kUtf16Be:
+        files.emplace_back(label, EncodeUtf16(text, false));
+        break;
+      default:
+        files.emplace_back(label, text);
+        break;
+    }
+  }
+  return files;
+}
+
+// The reader over memory, finished as GetProfileStringA finishes it.
+Answer FromMemory(const Row& row, std::string_view file, std::size_t pieceSize) {
+  std::vector<char> out(row.capacity + kGuard, kSentinel);
+  const ByteView bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
+  const std::span<char> buffer(out.data(), row.capacity);
+  const auto found = profile::ReadValue(bytes, row.section, row.key, buffer, pieceSize);
+  const std::size_t count =
+      found ? *found : profile::CopyDefaultText(row.fallback, buffer);
+  return CheckAnswer(out, row.capacity, static_cast<DWORD>(count));
+}
+
+class ProfileTable : public testing::TestWithParam<Row> {};
+
+TEST_P(ProfileTable, ReadsAsWindowsDoes) {
+  const Row& row = GetParam();
+  const ScratchDir dir;
+  const auto file = dir.path() / "win.ini";
+  const ScopedEnv wininiVariable("WININI", file.string());
+  const std::string expected(row.expected);
+  for (const auto& [label, text] : Variants(row)) {
+    SCOPED_TRACE(label);
+    WriteBytes(file, text);
+    const Answer answer = Profile(row.section, row.key, row.fallback, row.capacity);
+    EXPECT_EQ(answer.text, expected);
+    EXPECT_EQ(answer.count, expected.size());
+    if (row.section == nullptr || row.key == nullptr) continue;
+    for (const std::size_t piece : {0, 1, 2, 3, 5, 7}) {
+      SCOPED_TRACE("memory, pieces of " + std::to_string(piece));
+      EXPECT_EQ(FromMemory(row, text, piece).text, expected);
+    }
+  }
+}
+
+// Not a check: with GPVI_PROFILE_ORACLE_DIR set, writes every row as files
+// for tests/platform/oracle/compare-profile.sh, which asks Wine.
+TEST(ProfileOracle, WriteCases) {
+  const char* dir = std::getenv("GPVI_PROFILE_ORACLE_DIR");
+  if (dir == nullptr) GTEST_SKIP() << "GPVI_PROFILE_ORACLE_DIR not set";
+  const auto hex = [](const char* text) {
+    if (text == nullptr) return std::string("-");
+    std::string out;
+    for (const char c : std::string_view(text)) {
+      static constexpr char kDigits[] = "0123456789abcdef";
+      out += kDigits[static_cast<unsigned char>(c) >> 4];
+      out += kDigits[static_cast<unsigned char>(c) & 0xF];
+    }
+    return out;
+  };
+  int index = 0;
+  for (const Row& row : kRows) {
+    for (const auto& [label, text] : Variants(row)) {
+      const std::filesystem::path base = std::filesystem::path(dir) / std::to_string(index++);
+      WriteBytes(base.string() + ".ini", text);
+      WriteBytes(base.string() + ".args", hex(row.section) + "\n" + hex(row.key) + "\n" +
+                                              hex(row.fallback) + "\n" +
+                                              std::to_string(row.capacity) + "\n");
+      const std::string expected(row.wine != nullptr ? row.wine : row.expected);
+      WriteBytes(base.string() + ".expect", std::string(row.name) + " " + label + "\n" +
+                                                hex(expected.c_str()) + "\n");
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, ProfileTable, testing::ValuesIn(kRows),
+                         [](const testing::TestParamInfo<Row>& row) { return std::string(row.param.name); });
+
+}  // namespace
+}  // namespace gpvi::test

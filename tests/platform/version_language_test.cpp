@@ -1,0 +1,142 @@
+// Which of several version resources is read: the one for the user's
+// interface language, which Linux keeps in the locale variables.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+
+#include "platform/version/interface_language.h"
+#include "version_fixture.h"
+
+namespace gpvi::test {
+namespace {
+
+struct LocaleCase {
+  const char* locale;
+  std::uint16_t language;
+};
+
+TEST(VersionLocale, LanguageFromLocaleName) {
+  const LocaleCase cases[] = {
+      {"", 0x0409},           {"C", 0x0409},          {"POSIX", 0x0409},
+      {"C.UTF-8", 0x0409},    {"en_US.UTF-8", 0x0409}, {"en_GB", 0x0809},
+      {"de_DE.UTF-8", 0x0407}, {"de_AT@euro", 0x0C07}, {"de_BE", 0x0407},
+      {"de", 0x0407},         {"fr_CA.UTF-8", 0x0C0C}, {"pt", 0x0816},
+      {"pt_BR", 0x0416},      {"zh_TW.Big5", 0x0404}, {"ja_JP.eucJP", 0x0411},
+      {"xx_YY", 0x0409},      {"_DE", 0x0409},
+  };
+  for (const LocaleCase& c : cases) {
+    EXPECT_EQ(version::LanguageFromLocale(c.locale), c.language) << '"' << c.locale << '"';
+  }
+}
+
+// Sets the three locale variables for one test and restores them after.
+class LocaleVariables {
+ public:
+  LocaleVariables() {
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+      const char* value = std::getenv(kNames[i]);  // NOLINT(concurrency-mt-unsafe)
+      saved_[i] = value ? std::optional<std::string>(value) : std::nullopt;
+    }
+  }
+  LocaleVariables(const LocaleVariables&) = delete;
+  LocaleVariables& operator=(const LocaleVariables&) = delete;
+  ~LocaleVariables() {
+    for (std::size_t i = 0; i < kNames.size(); ++i) Set(kNames[i], saved_[i]);
+  }
+  static void Set(const char* name, const std::optional<std::string>& value) {
+    if (value) {
+      ::setenv(name, value->c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
+    } else {
+      ::unsetenv(name);  // NOLINT(concurrency-mt-unsafe)
+    }
+  }
+  void All(std::optional<std::string> all, std::optional<std::string> messages,
+           std::optional<std::string> lang) {
+    Set("LC_ALL", all);
+    Set("LC_MESSAGES", messages);
+    Set("LANG", lang);
+  }
+
+ private:
+  static constexpr std::array<const char*, 3> kNames{"LC_ALL", "LC_MESSAGES", "LANG"};
+  std::array<std::optional<std::string>, 3> saved_;
+};
+
+VersionEntry Described(std::uint16_t language, const std::string& text, std::uint16_t name = 1) {
+  // The table name is the same in each: the resource's language alone decides.
+  return {language, name, BuildVersionBlock(TypicalVersion({{"FileDescription", text}}))};
+}
+
+struct ChoiceCase {
+  const char* name;
+  std::optional<std::string> all, messages, lang;
+  std::string expected;
+};
+
+const ChoiceCase kChoices[] = {
+    {"Unset", std::nullopt, std::nullopt, std::nullopt, "English"},
+    {"CLocale", "C", std::nullopt, std::nullopt, "English"},
+    {"Exact", "de_DE.UTF-8", std::nullopt, std::nullopt, "Deutsch"},
+    {"SamePrimary", "de_CH.UTF-8", std::nullopt, std::nullopt, "Deutsch"},
+    {"SamePrimaryOtherRegion", "fr_FR", std::nullopt, std::nullopt, "Canada"},
+    {"NeutralOtherwise", "es_ES", std::nullopt, std::nullopt, "Neutral"},
+    {"LcAllFirst", "ja_JP", "de_DE", "fr_FR", "Japanese"},
+    {"EmptyLcAllSkipped", "", "de_DE", "ja_JP", "Deutsch"},
+    {"LangLast", std::nullopt, std::nullopt, "ja_JP.UTF-8", "Japanese"},
+};
+
+class VersionLanguageChoice : public VersionFiles,
+                              public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(VersionLanguageChoice, PicksLikeWindows) {
+  const ChoiceCase& c = GetParam();
+  PeImage image;
+  image.versions = {Described(0x0411, "Japanese"), Described(0x0407, "Deutsch"),
+                    Described(0x0000, "Neutral"), Described(0x0C0C, "Canada"),
+                    Described(0x0409, "English")};
+  const auto path = Dir() / "languages.dll";
+  WritePe(path, image);
+  LocaleVariables locale;
+  locale.All(c.all, c.messages, c.lang);
+  auto block = LoadBlock(path);
+  ASSERT_TRUE(block.has_value());
+  EXPECT_EQ(QueryText(*block, "\\StringFileInfo\\040904b0\\FileDescription"), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Choices, VersionLanguageChoice, ::testing::ValuesIn(kChoices),
+                         CaseName{});
+
+TEST_F(VersionFiles, FirstLanguageWhenNothingCloser) {
+  PeImage image;
+  image.versions = {Described(0x0411, "Japanese"), Described(0x0407, "Deutsch")};
+  const auto path = Dir() / "first.dll";
+  WritePe(path, image);
+  LocaleVariables locale;
+  locale.All("es_ES", std::nullopt, std::nullopt);
+  auto block = LoadBlock(path);
+  ASSERT_TRUE(block.has_value());
+  EXPECT_EQ(QueryText(*block, "\\StringFileInfo\\040904b0\\FileDescription"), "Japanese");
+}
+
+// Name ID 1 is the version resource; without it the first name is taken.
+TEST_F(VersionFiles, NameOneBeforeOthers) {
+  PeImage image;
+  image.versions = {Described(0x0409, "Two", 2), Described(0x0409, "One", 1)};
+  const auto both = Dir() / "both.dll";
+  WritePe(both, image);
+  image.versions = {Described(0x0409, "Seven", 7)};
+  const auto seven = Dir() / "seven.dll";
+  WritePe(seven, image);
+  LocaleVariables locale;
+  locale.All("C", std::nullopt, std::nullopt);
+  auto block = LoadBlock(both);
+  ASSERT_TRUE(block.has_value());
+  EXPECT_EQ(QueryText(*block, "\\StringFileInfo\\040904b0\\FileDescription"), "One");
+  block = LoadBlock(seven);
+  ASSERT_TRUE(block.has_value());
+  EXPECT_EQ(QueryText(*block, "\\StringFileInfo\\040904b0\\FileDescription"), "Seven");
+}
+
+}  // namespace
+}  // namespace gpvi::test
