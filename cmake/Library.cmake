@@ -1,0 +1,36 @@
+# The shared library itself: libGetPanoVersionInfo.so on Linux, exporting the
+# catalogue's 25 names and nothing else; GetPanoVersionInfo.dll on Windows,
+# whose exports the module definition fixes.
+add_library(GetPanoVersionInfo SHARED)
+target_link_libraries(GetPanoVersionInfo PRIVATE gpvi_logic gpvi_warnings)
+target_include_directories(GetPanoVersionInfo PUBLIC
+  $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>
+  $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
+
+if(WIN32)
+  set_target_properties(GetPanoVersionInfo PROPERTIES PREFIX "" OUTPUT_NAME GetPanoVersionInfo)
+  target_sources(GetPanoVersionInfo PRIVATE ${PROJECT_SOURCE_DIR}/GetPanoVersionInfo.def)
+  target_link_libraries(GetPanoVersionInfo PRIVATE version)
+  target_link_options(GetPanoVersionInfo PRIVATE
+    # The runtimes go inside the DLL, so a host needs nothing but system DLLs.
+    -static -static-libgcc -static-libstdc++
+    # On x86 the module definition's undecorated names bind to the __stdcall
+    # symbols (Name@N); both switches keep the @N out of the export table.
+    -Wl,--enable-stdcall-fixup -Wl,--kill-at
+    -Wl,--no-undefined)
+else()
+  set(gpvi_version_script ${PROJECT_BINARY_DIR}/GetPanoVersionInfo.map)
+  add_custom_command(
+    OUTPUT ${gpvi_version_script}
+    COMMAND catalogue_tool --version-script > ${gpvi_version_script}
+    DEPENDS catalogue_tool
+    COMMENT "Writing the export list from the catalogue")
+  add_custom_target(gpvi_version_script DEPENDS ${gpvi_version_script})
+  add_dependencies(GetPanoVersionInfo gpvi_version_script)
+  target_link_options(GetPanoVersionInfo PRIVATE
+    -Wl,--version-script=${gpvi_version_script} -Wl,--no-undefined)
+  set_target_properties(GetPanoVersionInfo PROPERTIES
+    LINK_DEPENDS ${gpvi_version_script}
+    VERSION ${PROJECT_VERSION}
+    SOVERSION ${PROJECT_VERSION_MAJOR})
+endif()
