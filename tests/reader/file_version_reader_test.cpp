@@ -1,0 +1,165 @@
+// What Load leaves in a reader at each way out, and what QueryString copies.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/module/module_table.h"
+#include "reader/file_version_reader.h"
+#include "support/pe_writer.h"
+
+namespace gpvi::test {
+namespace {
+
+constexpr char kPoison = '\x7E';
+
+class ReaderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "gpvi-reader-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir_); }
+
+  std::string Write(const std::string& name, const Bytes& bytes) {
+    const auto path = dir_ / name;
+    WriteBytes(path, bytes);
+    return path.string();
+  }
+
+  static std::array<char, kValueCapacity> Poisoned() {
+    std::array<char, kValueCapacity> buffer{};
+    buffer.fill(kPoison);
+    return buffer;
+  }
+
+  std::filesystem::path dir_;
+};
+
+TEST_F(ReaderTest, AMissingFileFailsBeforeAnyBlockIsAllocated) {
+  FileVersionReader reader;
+  EXPECT_FALSE(reader.Load((dir_ / "missing.exe").c_str()));
+  EXPECT_EQ(reader.versionData, nullptr);
+  EXPECT_EQ(reader.dwSignature, 0U);
+  EXPECT_EQ(reader.codePage, 1252);
+  auto destination = Poisoned();
+  reader.QueryString("CompanyName", destination);
+  EXPECT_EQ(destination, Poisoned()) << "destination touched";
+}
+
+TEST_F(ReaderTest, AFileWithoutVersionResourceKeepsNoBlock) {
+  FileVersionReader reader;
+  EXPECT_FALSE(reader.Load(Write("plain.exe", BuildPe(PeImage{})).c_str()));
+  EXPECT_EQ(reader.versionData, nullptr);
+  EXPECT_EQ(reader.dwFileVersionMS, 0U);
+}
+
+TEST_F(ReaderTest, AWrongSignatureFailsWithTheDataAndTheRecordKept) {
+  VersionResource resource = TypicalVersion({{"CompanyName", "kept"}}, 0x00050006, 0x00070008);
+  resource.fixed->signature = 0x12345678;
+  FileVersionReader reader;
+  EXPECT_FALSE(reader.Load(Write("bad.exe", BuildPeWithVersion(resource)).c_str()));
+  EXPECT_NE(reader.versionData, nullptr);
+  EXPECT_EQ(reader.dwSignature, 0x12345678U);
+  EXPECT_EQ(reader.dwFileVersionMS, 0x00050006U);
+}
+
+TEST_F(ReaderTest, ARootShorterThanTheRecordFailsWithTheRecordZero) {
+  VersionResource resource = TypicalVersion({{"CompanyName", "short"}});
+  resource.fixedValueLength = 40;
+  FileVersionReader reader;
+  EXPECT_FALSE(reader.Load(Write("short.exe", BuildPeWithVersion(resource)).c_str()));
+  EXPECT_EQ(reader.dwSignature, 0U);
+}
+
+TEST_F(ReaderTest, TheFirstTranslationNamesTheTable) {
+  VersionResource resource = TypicalVersion({{"CompanyName", "German"}});
+  resource.stringTables[0].name = "040704E4";
+  resource.translations = std::vector<std::uint32_t>{0x04E40407, 0x04B00409};
+  FileVersionReader reader;
+  ASSERT_TRUE(reader.Load(Write("de.exe", BuildPeWithVersion(resource)).c_str()));
+  EXPECT_EQ(reader.language, 0x0407);
+  EXPECT_EQ(reader.codePage, 0x04E4);
+  auto destination = Poisoned();
+  reader.QueryString("companyname", destination);
+  EXPECT_STREQ(destination.data(), "German");
+  // Only the terminator is written after the text.
+  EXPECT_EQ(destination[7], kPoison);
+
+  destination = Poisoned();
+  reader.QueryString("ProductName", destination);
+  EXPECT_EQ(destination, Poisoned()) << "a missing key touched the destination";
+}
+
+TEST_F(ReaderTest, NoUsableTranslationKeepsTheDefaults) {
+  VersionResource resource = TypicalVersion({});
+  resource.translations = std::vector<std::uint32_t>{};
+  FileVersionReader reader;
+  ASSERT_TRUE(reader.Load(Write("none.exe", BuildPeWithVersion(resource)).c_str()));
+  EXPECT_EQ(reader.codePage, 1252);
+  EXPECT_EQ(reader.language, 0x0409);
+}
+
+TEST_F(ReaderTest, ASecondReaderFindsTheModuleTheFirstLoaded) {
+  const std::string path = Write("twice.exe", BuildPeWithVersion(TypicalVersion({})));
+  ASSERT_EQ(GetModuleHandleA(path.c_str()), nullptr);
+  {
+    FileVersionReader first;
+    ASSERT_TRUE(first.Load(path.c_str()));
+  }
+  const HMODULE loaded = GetModuleHandleA(path.c_str());
+  ASSERT_NE(loaded, nullptr);
+  const std::size_t modules = module::ModuleTable::Instance().size();
+  FileVersionReader second;
+  ASSERT_TRUE(second.Load(path.c_str()));
+  EXPECT_EQ(GetModuleHandleA(path.c_str()), loaded);
+  EXPECT_EQ(module::ModuleTable::Instance().size(), modules);
+}
+
+TEST_F(ReaderTest, AKeyTooLongForTheStringPathFindsNothing) {
+  // Cut to fit the path, the key would name this shorter one.
+  const std::string key(234, 'k');
+  FileVersionReader reader;
+  ASSERT_TRUE(reader.Load(
+      Write("keys.exe", BuildPeWithVersion(TypicalVersion({{key, "the shorter key"}}))).c_str()));
+  auto destination = Poisoned();
+  reader.QueryString(key.c_str(), destination);
+  EXPECT_STREQ(destination.data(), "the shorter key");
+  destination = Poisoned();
+  reader.QueryString((key + "kk").c_str(), destination);
+  EXPECT_EQ(destination, Poisoned());
+}
+
+TEST_F(ReaderTest, ANullNameReadsTheHostExecutable) {
+  // The test program is no PE image, so there is nothing to read, but the
+  // executable's path is reached and no block is kept.
+  FileVersionReader reader;
+  EXPECT_FALSE(reader.Load(nullptr));
+  EXPECT_EQ(reader.versionData, nullptr);
+}
+
+TEST_F(ReaderTest, LongValuesAreCutAtACharacterStart) {
+  struct Case {
+    std::string stored;
+    std::string expected;
+  };
+  const std::string a258(258, 'a');
+  for (const Case& c : {Case{std::string(259, 'x'), std::string(259, 'x')},
+                        Case{std::string(300, 'y'), std::string(259, 'y')},
+                        Case{a258 + "\xC2\xA9", a258},
+                        Case{std::string(257, 'b') + "\xE2\x82\xAC", std::string(257, 'b')},
+                        Case{std::string(256, 'c') + "\xE2\x82\xAC", std::string(256, 'c') + "\xE2\x82\xAC"}}) {
+    FileVersionReader reader;
+    ASSERT_TRUE(reader.Load(
+        Write("long.exe", BuildPeWithVersion(TypicalVersion({{"Comments", c.stored}}))).c_str()));
+    auto destination = Poisoned();
+    reader.QueryString("Comments", destination);
+    EXPECT_EQ(std::string(destination.data()), c.expected) << c.stored.size() << " bytes stored";
+  }
+}
+
+}  // namespace
+}  // namespace gpvi::test
