@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The demo: builds the library and panoinfo (Release, no sanitizers), writes
+# the sample install and shows what the library answers there.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+bash scripts/install-deps.sh
+# The tests are built (with sanitizers) by scripts/test.sh; the demo needs
+# only the library, panoinfo and the sample install.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DGPVI_BUILD_TESTS=OFF >/dev/null
+cmake --build build/release
+
+# The sample install is a Wine-style prefix: the library's default Win.ini is
+# $WINEPREFIX/drive_c/windows/win.ini, and C: is $WINEPREFIX/dosdevices/c:.
+panoinfo=$(find build/release -name panoinfo -type f -perm -u+x -not -path '*/CMakeFiles/*' | head -n 1)
+echo
+echo "\$ WINEPREFIX=build/release/demo panoinfo --all"
+env -u WININI WINEPREFIX="$root/build/release/demo" "$panoinfo" --all

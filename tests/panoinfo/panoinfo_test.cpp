@@ -1,0 +1,246 @@
+// panoinfo run as a user runs it: against the sample install, against a
+// missing Win.ini, and against stand-in libraries that are broken on purpose.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "exit_codes.h"
+#include "run_process.h"
+#include "stub_texts.h"
+
+namespace gpvi::test {
+namespace {
+
+using panoinfo::kExitLibraryLoad;
+using panoinfo::kExitMissingExport;
+using panoinfo::kExitNoPasteMatch;
+using panoinfo::kExitOk;
+using panoinfo::kExitUnknownQuery;
+using panoinfo::kExitUsage;
+
+// The sample install is a Wine prefix: its Win.ini says C:\Program Files\Quorvel.
+const EnvironmentChanges kDemo = {{"WINEPREFIX", GPVI_DEMO_DIR}, {"WININI", std::nullopt}};
+
+ProcessResult Panoinfo(std::vector<std::string> arguments,
+                       const EnvironmentChanges& changes = kDemo) {
+  arguments.insert(arguments.begin(), PANOINFO_PATH);
+  return RunProgram(arguments, changes);
+}
+
+TEST(PanoinfoDemo, AllPrintsTheAlignedTableOfEveryQuery) {
+  const auto result = Panoinfo({"--all"});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_EQ(result.err, "");
+  // Every kind of answer: strings, numeric versions, the install path, the
+  // about-version texts, and Win.ini's PNInfoString for the missing SpecialBuild.
+  EXPECT_EQ(result.out,
+            " #  Query                       Result\n"
+            " 2  TQGetPanoInstallPath        C:\\Program Files\\Quorvel\n"
+            " 3  TQGetPanoComments           Stitches, levels and reviews panoramas from the QV capture rigs.\n"
+            " 4  TQGetPanoCompanyName        Quorvel Systems GmbH\n"
+            " 5  TQGetPanoFileDescription    Pano — panorama workstation\n"
+            " 6  TQGetPanoFileVersion1       7.4.2 (build 1187)\n"
+            " 7  TQGetPanoFileVersion2       7.4.2.1187\n"
+            " 8  TQGetPanoInternalName       Pano\n"
+            " 9  TQGetPanoLegalCopyRight     © 2019–2026 Quorvel Systems GmbH. All rights reserved.\n"
+            "10  TQGetPanoLegalTradeMarks    Pano® and Quorvel® are registered trademarks of Quorvel Systems GmbH.\n"
+            "11  TQGetPanoOriginalFileName   Pano.exe\n"
+            "12  TQGetPanoPrivateBuild       Release candidate for field test, not for resale\n"
+            "13  TQGetPanoProductName        Quorvel Pano\n"
+            "14  TQGetPanoProductVersion     7.4 R2\n"
+            "15  TQGetPanoSpecialBuild       Standard build\n"
+            "16  TQGetQVFileDescription      QV capture and viewer\n"
+            "17  TQGetQVFileVersion1         12.0.3.455\n"
+            "18  TQGetQVFileVersion2         12.0.3.455\n"
+            "19  TQGetQVOriginalFileName     Quorvel.exe\n"
+            "20  TQGetForgeFileDescription   Forge – Render-Dienst für Stapelaufträge\n"
+            "21  TQGetForgeFileVersion1      3.9.0-rc2\n"
+            "22  TQGetForgeFileVersion2      3.9.0.64\n"
+            "23  TQGetForgeOriginalFileName  fg.exe\n"
+            "24  TQGetQVK3AboutVersion       12.0 SP1 / 12.0.3.455\n"
+            "25  TQGetForgeK3AboutVersion    3.93.9.0-rc2\n");
+}
+
+TEST(PanoinfoDemo, NamesIgnoreCaseAndOrdinalsGoThroughTheCatalogue) {
+  const auto result = Panoinfo({"tqgetpanofileversion2", "#18", "--ordinal", "22",
+                                "--ordinal=2", "TQGETQVORIGINALFILENAME"});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_EQ(result.out, "7.4.2.1187\n12.0.3.455\n3.9.0.64\nC:\\Program Files\\Quorvel\nQuorvel.exe\n");
+}
+
+TEST(PanoinfoDemo, IniOptionPointsTheLibraryAtAnotherWinIni) {
+  TempDir dir;
+  const std::string ini = dir.path() + "/other.ini";
+  std::ofstream(ini) << "[quorvel install]\nInstallDirectory = D:\\Elsewhere\n";
+  const auto result = Panoinfo({"--ini", ini, "TQGetPanoInstallPath", "TQGetPanoCompanyName"});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_EQ(result.out, "D:\\Elsewhere\nNo Win.ini entry found\n");
+}
+
+TEST(PanoinfoDemo, PasteWritesTheCallTextOrSaysNothingMatches) {
+  auto hit = Panoinfo({"--paste", "tqgetpanocompanyname"});
+  EXPECT_EQ(hit.exitCode, kExitOk) << hit.err;
+  EXPECT_EQ(hit.out, "tqgetpanocompanyname();\n");
+
+  for (const std::string miss : {" TQGetPanoCompanyName", "PasteFunc", "", "CompanyName"}) {
+    const auto result = Panoinfo({"--paste", miss});
+    EXPECT_EQ(result.exitCode, kExitNoPasteMatch) << miss;
+    EXPECT_EQ(result.out, "") << miss;
+    EXPECT_EQ(result.err, "panoinfo: '" + miss + "' matches no query\n");
+  }
+
+  const auto json = Panoinfo({"--json", "--paste", "TQGetForgeK3AboutVersion"});
+  EXPECT_NE(json.out.find(R"("paste": {"name": "TQGetForgeK3AboutVersion", "call": "TQGetForgeK3AboutVersion();"})"),
+            std::string::npos) << json.out;
+}
+
+TEST(PanoinfoDemo, JsonIsAcceptedByAJsonParser) {
+  TempDir dir;
+  const auto result = Panoinfo({"--all", "--json"});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  std::ofstream(dir.path() + "/out.json") << result.out;
+  const auto parsed = Shell(std::string(GPVI_PYTHON3) + " -c 'import json,sys; d=json.load(open(sys.argv[1]));"
+                            " q={x[\"ordinal\"]:x for x in d[\"queries\"]};"
+                            " print(len(q), q[9][\"result\"], q[15][\"status\"], q[2][\"result\"])' " +
+                            dir.path() + "/out.json");
+  ASSERT_EQ(parsed.exitCode, 0) << parsed.err << result.out;
+  EXPECT_EQ(parsed.out,
+            "24 © 2019–2026 Quorvel Systems GmbH. All rights reserved. ok C:\\Program Files\\Quorvel\n");
+}
+
+// Without Win.ini every version query fails the same way and the install
+// path falls back to the fixed text; the table marks them only on a terminal.
+TEST(PanoinfoMissingWinIni, FailureTextsAreMarkedOnlyOnATerminal) {
+  const EnvironmentChanges noIni = {{"WININI", "/nonexistent/win.ini"}, {"TERM", "xterm"},
+                                    {"NO_COLOR", std::nullopt}};
+  const auto piped = Panoinfo({"--all"}, noIni);
+  ASSERT_EQ(piped.exitCode, kExitOk) << piped.err;
+  EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
+  EXPECT_NE(piped.out.find(" 2  TQGetPanoInstallPath        No Win.ini entry found\n"), std::string::npos);
+  EXPECT_NE(piped.out.find("25  TQGetForgeK3AboutVersion    No Win.ini entry found\n"), std::string::npos);
+
+  const auto terminal = RunOnTerminal({PANOINFO_PATH, "--all"}, noIni);
+  ASSERT_EQ(terminal.exitCode, kExitOk) << terminal.out;
+  EXPECT_NE(terminal.out.find("TQGetPanoComments           \x1b[2mNo Win.ini entry found\x1b[0m"),
+            std::string::npos) << terminal.out;
+
+  const auto never = RunOnTerminal({PANOINFO_PATH, "--all", "--color=never"}, noIni);
+  EXPECT_EQ(never.out.find('\x1b'), std::string::npos);
+}
+
+TEST(PanoinfoStub, JsonStaysValidWhateverBytesTheLibraryReturns) {
+  TempDir dir;
+  const auto result = Panoinfo({"--library", PANOINFO_STUB, "--all", "--json"});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  std::ofstream(dir.path() + "/out.json", std::ios::binary) << result.out;
+  {
+    std::ofstream expected(dir.path() + "/expected.tsv");
+    const auto hex = [](std::string_view text) {
+      std::string digits;
+      for (const char c : text) {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        digits += kDigits[static_cast<unsigned char>(c) >> 4U];
+        digits += kDigits[static_cast<unsigned char>(c) & 0x0FU];
+      }
+      return digits;
+    };
+#define EXPECTED_LINE(ordinal, name, text) expected << (ordinal) << '\t' << hex(text) << '\n';
+    PANOINFO_STUB_TEXTS(EXPECTED_LINE)
+#undef EXPECTED_LINE
+  }
+  const auto checked = RunProgram({GPVI_PYTHON3, GPVI_SOURCE_DIR "/tests/panoinfo/check_json.py",
+                            dir.path() + "/out.json", dir.path() + "/expected.tsv"});
+  EXPECT_EQ(checked.exitCode, 0) << checked.err << result.out;
+  EXPECT_EQ(checked.out, "checked 24\n");
+}
+
+TEST(PanoinfoStub, TableShowsControlCharactersEscaped) {
+  const auto result = Panoinfo({"--library", PANOINFO_STUB, "--all"});
+  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_NE(result.out.find("line one\\x0Aline two\\x09tab\\x0D\\x01\\x1F\\x7F\n"), std::string::npos);
+  EXPECT_NE(result.out.find("\\x1B[31mred\\x1B[0m\n"), std::string::npos);
+  EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
+  // U+009B, the C1 form of ESC [.
+  EXPECT_NE(result.out.find("\\xC2\\x9B2J C1 CSI\n"), std::string::npos);
+  // The empty answer leaves no trailing blanks.
+  EXPECT_NE(result.out.find("12  TQGetPanoPrivateBuild\n"), std::string::npos);
+}
+
+struct ErrorCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  int exitCode;
+  std::string message;  // the whole of stderr after "panoinfo: "
+};
+
+class PanoinfoErrors : public ::testing::TestWithParam<ErrorCase> {};
+
+// Each error is one line on stderr, nothing on stdout, and its own exit code.
+TEST_P(PanoinfoErrors, OneLineAndItsExitCode) {
+  const auto& error = GetParam();
+  const auto result = Panoinfo(error.arguments);
+  EXPECT_EQ(result.exitCode, error.exitCode);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err, "panoinfo: " + error.message + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PanoinfoErrors,
+    ::testing::Values(
+        ErrorCase{"NoRequest", {}, kExitUsage,
+                  "nothing to ask: give query names, --all or --paste NAME (see panoinfo --help)"},
+        ErrorCase{"UnknownOption", {"--bogus"}, kExitUsage, "unknown option --bogus (see panoinfo --help)"},
+        ErrorCase{"MissingValue", {"--ini"}, kExitUsage, "option --ini needs a value"},
+        ErrorCase{"ValueForFlag", {"--all=yes"}, kExitUsage, "option --all takes no value"},
+        ErrorCase{"TwoRequests", {"--all", "TQGetPanoComments"}, kExitUsage,
+                  "give query names, --all or --paste NAME, not several of them"},
+        ErrorCase{"UnknownName", {"TQGetPanoComment"}, kExitUnknownQuery,
+                  "no query named 'TQGetPanoComment' (names and ordinals 2-25: panoinfo --help)"},
+        // Arguments and paths come from outside: what they hold that would
+        // break the line or drive the terminal is shown escaped.
+        ErrorCase{"UnknownNameWithLineEnd", {"a\nb"}, kExitUnknownQuery,
+                  "no query named 'a\\x0Ab' (names and ordinals 2-25: panoinfo --help)"},
+        ErrorCase{"UnknownOptionWithEscape", {"--\x1b[31mx"}, kExitUsage,
+                  "unknown option --\\x1B[31mx (see panoinfo --help)"},
+        ErrorCase{"LibraryPathWithLineEnd", {"--library", "/nonexistent/a\nb.so", "#2"}, kExitLibraryLoad,
+                  "cannot load the library: /nonexistent/a\\x0Ab.so: cannot open "
+                  "shared object file: No such file or directory"},
+        ErrorCase{"OrdinalTooLarge", {"#26"}, kExitUnknownQuery,
+                  "no query named '#26' (names and ordinals 2-25: panoinfo --help)"},
+        ErrorCase{"OrdinalNotDecimal", {"--ordinal", "0x7"}, kExitUnknownQuery,
+                  "no query named '0x7' (names and ordinals 2-25: panoinfo --help)"},
+        ErrorCase{"OrdinalOfPasteFunc", {"#1"}, kExitUnknownQuery, "PasteFunc (ordinal 1) is not a query; use --paste NAME"},
+        ErrorCase{"NameOfPasteFunc", {"pastefunc"}, kExitUnknownQuery,
+                  "PasteFunc (ordinal 1) is not a query; use --paste NAME"},
+        ErrorCase{"LibraryMissing", {"--library", "/nonexistent/libGetPanoVersionInfo.so", "--all"}, kExitLibraryLoad,
+                  "cannot load the library: /nonexistent/libGetPanoVersionInfo.so: cannot open "
+                  "shared object file: No such file or directory"},
+        ErrorCase{"ExportMissing", {"--library", PANOINFO_STUB_PARTIAL, "--all"}, kExitMissingExport,
+                  "the library has no export TQGetPanoComments"},
+        ErrorCase{"PasteFuncMissing", {"--library", PANOINFO_STUB_PARTIAL, "--paste", "x"}, kExitMissingExport,
+                  "the library has no export PasteFunc"}),
+    [](const ::testing::TestParamInfo<ErrorCase>& param) { return param.param.name; });
+
+TEST(PanoinfoStub, PartialLibraryStillAnswersTheExportsItHas) {
+  const auto result = Panoinfo({"--library", PANOINFO_STUB_PARTIAL, "#2"});
+  EXPECT_EQ(result.exitCode, kExitOk) << result.err;
+  EXPECT_EQ(result.out, "partial\n");
+  // The JSON names the file loaded, found through an export it does have.
+  const auto json = Panoinfo({"--library", PANOINFO_STUB_PARTIAL, "--json", "#2"});
+  EXPECT_EQ(json.exitCode, kExitOk) << json.err;
+  EXPECT_NE(json.out.find("libpanoinfo_stub_partial.so\""), std::string::npos) << json.out;
+}
+
+TEST(PanoinfoHelp, ListsEveryExitCodeAndQuery) {
+  const auto help = Panoinfo({"--help"});
+  EXPECT_EQ(help.exitCode, kExitOk);
+  for (const char* line : {"  4  the library can't be loaded\n", "  #25  TQGetForgeK3AboutVersion\n"}) {
+    EXPECT_NE(help.out.find(line), std::string::npos) << line;
+  }
+  EXPECT_EQ(Panoinfo({"--version"}).out, "panoinfo " GPVI_VERSION "\n");
+}
+
+}  // namespace
+}  // namespace gpvi::test

@@ -1,0 +1,214 @@
+#include "command_line.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+
+#include "exit_codes.h"
+
+namespace gpvi::panoinfo {
+namespace {
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) {
+    return std::tolower(static_cast<unsigned char>(x)) ==
+           std::tolower(static_cast<unsigned char>(y));
+  });
+}
+
+bool IsQuery(const ExportEntry& entry) { return entry.kind != ExportKind::Paste; }
+
+ParseOutcome Fail(int exitCode, std::string error) {
+  ParseOutcome outcome;
+  outcome.exitCode = exitCode;
+  outcome.error = std::move(error);
+  return outcome;
+}
+
+std::string UnknownQuery(std::string_view given) {
+  if (EqualIgnoringAsciiCase(given, "PasteFunc") || given == "#1" || given == "1") {
+    return "PasteFunc (ordinal 1) is not a query; use --paste NAME";
+  }
+  return "no query named '" + std::string(given) + "' (names and ordinals 2-25: panoinfo --help)";
+}
+
+// Splits "--option=value" so that both spellings of an option with a value work.
+struct SplitOption {
+  std::string_view name;
+  std::optional<std::string_view> inlineValue;
+};
+
+SplitOption Split(std::string_view argument) {
+  const auto equals = argument.find('=');
+  if (argument.starts_with("--") && equals != std::string_view::npos) {
+    return {argument.substr(0, equals), argument.substr(equals + 1)};
+  }
+  return {argument, std::nullopt};
+}
+
+}  // namespace
+
+const ExportEntry* FindQueryByName(std::string_view name) {
+  for (const auto& entry : kExportCatalogue) {
+    if (IsQuery(entry) && EqualIgnoringAsciiCase(entry.name, name)) return &entry;
+  }
+  return nullptr;
+}
+
+const ExportEntry* FindQueryByOrdinal(std::string_view digits) {
+  if (digits.empty() || digits.size() > 3 ||
+      !std::ranges::all_of(digits, [](char c) { return c >= '0' && c <= '9'; })) {
+    return nullptr;
+  }
+  int ordinal = 0;
+  std::from_chars(digits.data(), digits.data() + digits.size(), ordinal);
+  for (const auto& entry : kExportCatalogue) {
+    if (IsQuery(entry) && entry.ordinal == ordinal) return &entry;
+  }
+  return nullptr;
+}
+
+ParseOutcome ParseCommandLine(std::span<const char* const> arguments) {
+  ParseOutcome outcome;
+  Options& options = outcome.options;
+  bool all = false;
+  std::optional<std::string> paste;
+  bool optionsEnded = false;
+
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::string_view argument = arguments[i];
+    const auto addQuery = [&](const ExportEntry* entry) {
+      if (entry == nullptr) return false;
+      options.queries.push_back(entry);
+      return true;
+    };
+
+    if (optionsEnded || !argument.starts_with("-") || argument == "-") {
+      const ExportEntry* entry = argument.starts_with("#")
+                                     ? FindQueryByOrdinal(argument.substr(1))
+                                     : FindQueryByName(argument);
+      if (!addQuery(entry)) return Fail(kExitUnknownQuery, UnknownQuery(argument));
+      continue;
+    }
+    if (argument == "--") {
+      optionsEnded = true;
+      continue;
+    }
+
+    const SplitOption split = Split(argument);
+    const std::string_view name = split.name;
+    const std::optional<std::string_view> inlineValue = split.inlineValue;
+    const auto takeValue = [&]() -> std::optional<std::string> {
+      if (inlineValue) return std::string(*inlineValue);
+      if (i + 1 < arguments.size()) return std::string(arguments[++i]);
+      return std::nullopt;
+    };
+    const bool takesValue = name == "--ordinal" || name == "--paste" || name == "--ini" ||
+                            name == "--library" || name == "--color";
+    if (!takesValue && inlineValue) {
+      return Fail(kExitUsage, "option " + std::string(name) + " takes no value");
+    }
+
+    if (name == "-h" || name == "--help") {
+      options.action = Action::Help;
+      return outcome;
+    }
+    if (name == "-V" || name == "--version") {
+      options.action = Action::Version;
+      return outcome;
+    }
+    if (name == "-a" || name == "--all") {
+      all = true;
+    } else if (name == "-j" || name == "--json") {
+      options.json = true;
+    } else if (takesValue) {
+      auto value = takeValue();
+      if (!value) return Fail(kExitUsage, "option " + std::string(name) + " needs a value");
+      if (name == "--ordinal") {
+        if (!addQuery(FindQueryByOrdinal(*value))) {
+          return Fail(kExitUnknownQuery, UnknownQuery(*value));
+        }
+      } else if (name == "--paste") {
+        if (paste) return Fail(kExitUsage, "--paste takes one name");
+        paste = std::move(*value);
+      } else if (name == "--ini") {
+        if (value->empty()) return Fail(kExitUsage, "--ini needs a file name");
+        options.iniFile = std::move(*value);
+      } else if (name == "--library") {
+        if (value->empty()) return Fail(kExitUsage, "--library needs a path");
+        options.libraryPath = std::move(*value);
+      } else if (*value == "auto") {
+        options.color = ColorWhen::Auto;
+      } else if (*value == "always") {
+        options.color = ColorWhen::Always;
+      } else if (*value == "never") {
+        options.color = ColorWhen::Never;
+      } else {
+        return Fail(kExitUsage, "--color takes auto, always or never");
+      }
+    } else {
+      return Fail(kExitUsage, "unknown option " + std::string(argument) + " (see panoinfo --help)");
+    }
+  }
+
+  const int requests = (all ? 1 : 0) + (paste ? 1 : 0) + (options.queries.empty() ? 0 : 1);
+  if (requests == 0) return Fail(kExitUsage, "nothing to ask: give query names, --all or --paste NAME (see panoinfo --help)");
+  if (requests > 1) return Fail(kExitUsage, "give query names, --all or --paste NAME, not several of them");
+  if (all) {
+    options.action = Action::All;
+  } else if (paste) {
+    options.action = Action::Paste;
+    options.pasteName = std::move(*paste);
+  } else {
+    options.action = Action::Queries;
+  }
+  return outcome;
+}
+
+std::string HelpText() {
+  std::string text =
+      "Usage: panoinfo [OPTIONS] NAME|#ORDINAL...\n"
+      "       panoinfo [OPTIONS] --all\n"
+      "       panoinfo [OPTIONS] --paste NAME\n"
+      "\n"
+      "Loads libGetPanoVersionInfo as a host does (dlopen, dlsym) and prints what\n"
+      "its exports answer.\n"
+      "\n"
+      "  NAME...            call these queries (letter case ignored), one text a line\n"
+      "  #N, --ordinal N    call the query with ordinal N (2-25)\n"
+      "  -a, --all          every query, ordinals 2-25, as a table\n"
+      "      --paste NAME   the call text PasteFunc writes for NAME\n"
+      "  -j, --json         print one JSON object instead of text\n"
+      "      --ini FILE     make the library read FILE as Win.ini (sets WININI)\n"
+      "      --library PATH load this library instead of the one next to panoinfo,\n"
+      "                     in ../lib from it, or on the loader's search path\n"
+      "      --color WHEN   mark failure texts: auto (on a terminal), always, never\n"
+      "  -h, --help         this text\n"
+      "  -V, --version      panoinfo's version\n"
+      "\n"
+      "In the table, \"No Win.ini entry found\" and the empty text are dimmed on a\n"
+      "terminal; control characters show as \\xNN. In JSON, every query has\n"
+      "\"ordinal\", \"name\", \"result\" and \"status\" (\"ok\", \"no-entry\" or \"empty\");\n"
+      "bytes that are not valid UTF-8 appear as \\u00XX (their Latin-1 reading), and\n"
+      "such a result also has \"result_hex\", its exact bytes.\n"
+      "\n"
+      "Exit codes:\n"
+      "  0  success\n"
+      "  1  --paste: NAME matches no query\n"
+      "  2  usage error\n"
+      "  3  unknown query name or ordinal\n"
+      "  4  the library can't be loaded\n"
+      "  5  the library lacks an export that was asked for\n"
+      "  6  writing the output failed\n"
+      "\n"
+      "Queries:\n";
+  for (const auto& entry : kExportCatalogue) {
+    if (!IsQuery(entry)) continue;
+    text += "  #" + std::to_string(entry.ordinal) + (entry.ordinal < 10 ? "   " : "  ");
+    text += entry.name;
+    text += '\n';
+  }
+  return text;
+}
+
+}  // namespace gpvi::panoinfo

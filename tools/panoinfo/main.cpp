@@ -1,0 +1,153 @@
+// panoinfo: shows what libGetPanoVersionInfo answers on this machine, loading
+// it the way a host does.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "exit_codes.h"
+#include "query_library.h"
+#include "report.h"
+
+#ifndef GPVI_VERSION
+#define GPVI_VERSION "unknown"
+#endif
+
+namespace {
+
+using gpvi::panoinfo::Options;
+
+// One line whatever the message quotes: names, paths and loader errors come
+// from outside and may hold line ends or terminal controls.
+int Error(int exitCode, const std::string& message) {
+  static_cast<void>(
+      std::fprintf(stderr, "panoinfo: %s\n", gpvi::panoinfo::Printable(message).c_str()));
+  return exitCode;
+}
+
+int Write(const std::string& text) {
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() ||
+      std::fflush(stdout) != 0) {
+    return Error(gpvi::panoinfo::kExitOutput, "cannot write the output");
+  }
+  return gpvi::panoinfo::kExitOk;
+}
+
+bool UseMarks(gpvi::panoinfo::ColorWhen when) {
+  using gpvi::panoinfo::ColorWhen;
+  if (when != ColorWhen::Auto) return when == ColorWhen::Always;
+  const char* term = std::getenv("TERM");  // NOLINT(concurrency-mt-unsafe): one thread
+  const char* noColor = std::getenv("NO_COLOR");  // NOLINT(concurrency-mt-unsafe)
+  const bool dumb = term != nullptr && std::string(term) == "dumb";
+  const bool refused = noColor != nullptr && *noColor != '\0';
+  return isatty(STDOUT_FILENO) == 1 && !dumb && !refused;
+}
+
+std::string ChooseLibrary(const Options& options) {
+  if (options.libraryPath) return *options.libraryPath;
+  return gpvi::panoinfo::ChooseDefaultLibrary(
+      gpvi::panoinfo::DefaultLibraryCandidates(gpvi::panoinfo::ExecutableDirectory()));
+}
+
+int RunPaste(const Options& options, const gpvi::panoinfo::QueryLibrary& library) {
+  const auto paste = library.Paste();
+  if (paste == nullptr) {
+    return Error(gpvi::panoinfo::kExitMissingExport, "the library has no export PasteFunc");
+  }
+  // PasteFunc needs the name's length plus "();" and the terminator; it
+  // leaves the buffer untouched on a miss, so a cleared buffer tells a miss.
+  std::vector<char> buffer(options.pasteName.size() + 4, '\0');
+  paste(options.pasteName.c_str(), buffer.data());
+  std::optional<std::string> call;
+  if (buffer[0] != '\0') call = std::string(buffer.data());
+
+  int status = gpvi::panoinfo::kExitOk;
+  if (options.json) {
+    status = Write(gpvi::panoinfo::RenderPasteJson(library.LoadedPath(), options.pasteName, call));
+  } else if (call) {
+    status = Write(*call + "\n");
+  }
+  if (!call && status == gpvi::panoinfo::kExitOk) {
+    return Error(gpvi::panoinfo::kExitNoPasteMatch,
+                 "'" + options.pasteName + "' matches no query");
+  }
+  return status;
+}
+
+int RunQueries(const Options& options, const gpvi::panoinfo::QueryLibrary& library) {
+  std::vector<const gpvi::ExportEntry*> entries = options.queries;
+  if (options.action == gpvi::panoinfo::Action::All) {
+    entries.clear();
+    for (const auto& entry : gpvi::kExportCatalogue) {
+      if (entry.kind != gpvi::ExportKind::Paste) entries.push_back(&entry);
+    }
+  }
+  // Every export is looked up before any is called, so a library that lacks
+  // one fails cleanly without half an answer.
+  std::vector<gpvi::panoinfo::QueryFunction> functions;
+  for (const auto* entry : entries) {
+    const auto function = library.Query(std::string(entry->name));
+    if (function == nullptr) {
+      return Error(gpvi::panoinfo::kExitMissingExport,
+                   "the library has no export " + std::string(entry->name));
+    }
+    functions.push_back(function);
+  }
+  std::vector<gpvi::panoinfo::QueryResult> results;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const char* text = functions[i]();
+    results.push_back({entries[i], text != nullptr ? text : ""});
+  }
+
+  if (options.json) {
+    return Write(gpvi::panoinfo::RenderQueriesJson(library.LoadedPath(), results));
+  }
+  if (options.action == gpvi::panoinfo::Action::All) {
+    return Write(gpvi::panoinfo::RenderTable(results, UseMarks(options.color)));
+  }
+  const bool terminal = isatty(STDOUT_FILENO) == 1;
+  std::string out;
+  for (const auto& result : results) {
+    out += terminal ? gpvi::panoinfo::Printable(result.text) : result.text;
+    out += '\n';
+  }
+  return Write(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
+  const auto parsed = gpvi::panoinfo::ParseCommandLine(arguments);
+  if (parsed.exitCode != 0) return Error(parsed.exitCode, parsed.error);
+  const Options& options = parsed.options;
+
+  switch (options.action) {
+    case gpvi::panoinfo::Action::Help:
+      return Write(gpvi::panoinfo::HelpText());
+    case gpvi::panoinfo::Action::Version:
+      return Write(std::string("panoinfo ") + GPVI_VERSION + "\n");
+    default:
+      break;
+  }
+
+  // The library reads WININI on every call; set it before loading so that
+  // nothing it does at load time could see another file.
+  if (options.iniFile && setenv("WININI", options.iniFile->c_str(), 1) != 0) {
+    return Error(gpvi::panoinfo::kExitUsage, "cannot set WININI");
+  }
+
+  const std::string libraryPath = ChooseLibrary(options);
+  std::string loadError;
+  const auto library = gpvi::panoinfo::QueryLibrary::Open(libraryPath, loadError);
+  if (!library) {
+    return Error(gpvi::panoinfo::kExitLibraryLoad, "cannot load the library: " + loadError +
+                 (options.libraryPath ? "" : " (give its path with --library PATH)"));
+  }
+  if (options.action == gpvi::panoinfo::Action::Paste) return RunPaste(options, *library);
+  return RunQueries(options, *library);
+}
