@@ -1,0 +1,118 @@
+#include "cases.h"
+
+#include <array>
+#include <cstring>
+
+#include "library/loaded_library.h"
+#include "lief_peer.h"
+
+namespace gpvi::bench {
+namespace {
+
+using test::LoadedLibrary;
+
+constexpr char kStringExport[] = "TQGetPanoCompanyName";
+constexpr char kNumericExport[] = "TQGetPanoFileVersion2";
+constexpr char kAboutExport[] = "TQGetQVK3AboutVersion";
+constexpr char kInstallPathExport[] = "TQGetPanoInstallPath";
+
+std::function<std::unique_ptr<Floor>()> FloorFor(const Fixtures& fixtures, FileKind file,
+                                                 std::size_t iniLines) {
+  const ProgramFolder& folder = fixtures.Folder(file);
+  const IniFile& ini = fixtures.Ini(file, iniLines);
+  return [folder, ini] {
+    return std::make_unique<Floor>(ini.path.string(), folder.pano.string(),
+                                   folder.versionBlockOffset, ini.fileSize);
+  };
+}
+
+Case QueryCase(const Fixtures& fixtures, const std::string& kind, const char* exportName,
+               std::string expected, FileKind file, std::size_t iniLines) {
+  Case c;
+  c.kind = kind;
+  c.file = file;
+  c.iniLines = iniLines;
+  c.name = kind + "/" + fixtures.Folder(file).label + "/" + IniLabel(iniLines);
+  c.call = LoadedLibrary::Get().Query(exportName);
+  c.expected = std::move(expected);
+  c.makeFloor = FloorFor(fixtures, file, iniLines);
+  c.iniPath = fixtures.Ini(file, iniLines).path.string();
+  c.iniBytesBeforeSection = fixtures.Ini(file, iniLines).bytesBeforeSection;
+  return c;
+}
+
+Case FloorCase(const Fixtures& fixtures, FileKind file, std::size_t iniLines) {
+  Case c;
+  c.kind = "Floor";
+  c.file = file;
+  c.iniLines = iniLines;
+  c.name = "Floor/" + fixtures.Folder(file).label + "/" + IniLabel(iniLines);
+  c.makeFloor = FloorFor(fixtures, file, iniLines);
+  const std::shared_ptr<Floor> floor = c.makeFloor();
+  c.call = [floor] { return floor->Run() ? "" : "a system call failed"; };
+  c.iniPath = fixtures.Ini(file, iniLines).path.string();
+  c.iniBytesBeforeSection = fixtures.Ini(file, iniLines).bytesBeforeSection;
+  return c;
+}
+
+Case PasteCase(const Fixtures& fixtures, bool hit) {
+  Case c;
+  c.kind = hit ? "PasteHit" : "PasteMiss";
+  c.name = c.kind;
+  const auto paste = LoadedLibrary::Get().Paste();
+  // A miss leaves the output alone, so the sentinel stays.
+  auto output = std::make_shared<std::array<char, 64>>();
+  std::strcpy(output->data(), "untouched");
+  const char* name = hit ? "tqgetpanocompanyname" : "TQGetPanoNothing";
+  c.call = [paste, output, name] {
+    paste(name, output->data());
+    return output->data();
+  };
+  c.expected = hit ? "tqgetpanocompanyname();" : "untouched";
+  c.makeFloor = FloorFor(fixtures, FileKind::Small, 3);
+  return c;
+}
+
+Case LiefCase(const Fixtures& fixtures, FileKind file) {
+  Case c;
+  c.kind = "LIEF";
+  c.file = file;
+  c.name = "LIEF/" + fixtures.Folder(file).label;
+  c.needsLief = true;
+  const std::string path = fixtures.Folder(file).pano.string();
+  auto result = std::make_shared<std::string>();
+  c.call = [path, result] {
+    *result = LiefVersionString(path, u"CompanyName");
+    return result->c_str();
+  };
+  c.expected = kCompanyName;
+  c.makeFloor = FloorFor(fixtures, file, 3);
+  return c;
+}
+
+}  // namespace
+
+std::vector<Case> MakeCases(const Fixtures& fixtures) {
+  std::vector<Case> cases;
+  for (const FileKind file : kFileKinds) {
+    for (const std::size_t lines : kIniLines) {
+      cases.push_back(FloorCase(fixtures, file, lines));
+      cases.push_back(QueryCase(fixtures, "String", kStringExport, kCompanyName, file, lines));
+      cases.push_back(
+          QueryCase(fixtures, "Numeric", kNumericExport, kNumericVersion, file, lines));
+      cases.push_back(QueryCase(fixtures, "About", kAboutExport,
+                                std::string(kProductVersion) + kFileVersion, file, lines));
+    }
+  }
+  for (const std::size_t lines : kIniSweepLines) {
+    cases.push_back(QueryCase(fixtures, "InstallPath", kInstallPathExport,
+                              fixtures.Folder(FileKind::Small).installDir.string(),
+                              FileKind::Small, lines));
+  }
+  cases.push_back(PasteCase(fixtures, true));
+  cases.push_back(PasteCase(fixtures, false));
+  for (const FileKind file : kFileKinds) cases.push_back(LiefCase(fixtures, file));
+  return cases;
+}
+
+}  // namespace gpvi::bench

@@ -1,0 +1,65 @@
+// The files the benchmark reads: three install folders (a 100 KiB program
+// file, a small image with 1 GiB of overlay, an image whose resources lie
+// after a 1 GiB section; the big ones sparse) and Win.ini files of several
+// lengths naming each folder, the install section always last.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace gpvi::bench {
+
+enum class FileKind { Small, Overlay, BigSection };
+
+inline constexpr FileKind kFileKinds[] = {FileKind::Small, FileKind::Overlay,
+                                          FileKind::BigSection};
+// Win.ini lengths in lines that every folder gets; the small folder gets the
+// longer sweep too, to show how the cost grows with what comes before.
+inline constexpr std::size_t kIniLines[] = {3, 10000};
+inline constexpr std::size_t kIniSweepLines[] = {3, 1000, 10000, 30000, 100000};
+
+// What every program file answers.
+inline constexpr char kCompanyName[] = "Quorvel Systems Ltd.";
+inline constexpr char kNumericVersion[] = "4.2.0.1";
+inline constexpr char kProductVersion[] = "4.2";
+inline constexpr char kFileVersion[] = "4.2.0.1";
+
+struct ProgramFolder {
+  std::string label;  // as in the case names
+  std::filesystem::path installDir;
+  std::filesystem::path pano;  // Pano.exe; quorvel.exe and fg.exe are copies
+  std::uint64_t fileSize = 0;
+  std::uint64_t versionBlockOffset = 0;  // where the floor's second read goes
+};
+
+struct IniFile {
+  std::size_t lines = 0;
+  std::filesystem::path path;
+  std::uint64_t fileSize = 0;
+  std::uint64_t bytesBeforeSection = 0;
+};
+
+class Fixtures {
+ public:
+  Fixtures();  // writes everything under a fresh temporary folder
+  ~Fixtures();
+  Fixtures(const Fixtures&) = delete;
+  Fixtures& operator=(const Fixtures&) = delete;
+
+  [[nodiscard]] const ProgramFolder& Folder(FileKind kind) const;
+  [[nodiscard]] const IniFile& Ini(FileKind kind, std::size_t lines) const;
+
+ private:
+  std::filesystem::path root_;
+  std::map<FileKind, ProgramFolder> folders_;
+  std::map<std::pair<FileKind, std::size_t>, IniFile> inis_;
+};
+
+std::string IniLabel(std::size_t lines);
+
+}  // namespace gpvi::bench

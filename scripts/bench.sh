@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The benchmark: a Release build without sanitizers, every case with its
+# ratio to the floor and its peak memory, the targets checked, then the
+# system calls per query counted under strace. Arguments go to gpvi_bench
+# (for instance --benchmark_filter=String). Not part of the test command.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+bash scripts/install-deps.sh
+# LIEF is the peer the benchmark compares with, needed here only.
+if ! dpkg-query -W -f='${Status}' liblief-dev 2>/dev/null | grep -q 'install ok installed'; then
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  echo "installing: liblief-dev (benchmark only)"
+  { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive \
+      $sudo apt-get install -y -q --no-install-recommends liblief-dev; } ||
+    echo "liblief-dev could not be installed: the LIEF cases will be skipped"
+fi
+
+build=build/bench
+cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGPVI_SANITIZE= \
+  -DGPVI_BUILD_TESTS=OFF -DGPVI_BUILD_BENCH=ON >/dev/null
+cmake --build "$build" --target gpvi_bench
+bench="$build/bench/gpvi_bench"
+
+echo "=== $(date -u +%Y-%m-%d), $(nproc) cores, $(uname -srm)"
+"$bench" "$@"
+
+echo
+echo "=== System calls per query (strace -f -c over COUNT calls, less a run of none)"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+# Calls per system call name in one strace -c table.
+calls_by_name() {
+  awk '$NF != "total" && $NF != "syscall" && $4 ~ /^[0-9]+$/ { print $NF, $4 }' "$1"
+}
+count_calls() {
+  local name=$1 count=$2
+  strace -f -c -o "$work/none.txt" "$bench" --repeat "$name" 0 >/dev/null 2>&1 || return 1
+  strace -f -c -o "$work/some.txt" "$bench" --repeat "$name" "$count" >/dev/null 2>&1 || return 1
+  awk -v n="$count" -v name="$name" '
+    FNR == NR { base[$1] = $2; next }
+    { per = ($2 - base[$1]) / n; if (per >= 0.05) { total += per; parts[$1] = per } }
+    END {
+      line = sprintf("%-30s %5.1f", name, total)
+      sep = "  ("
+      for (call in parts) { line = line sprintf("%s%s %.1f", sep, call, parts[call]); sep = ", " }
+      print line (sep == ", " ? ")" : "")
+    }' <(calls_by_name "$work/none.txt") <(calls_by_name "$work/some.txt")
+}
+if command -v strace >/dev/null; then
+  for name in Floor/100KiB/ini3 String/100KiB/ini3 Numeric/100KiB/ini3 About/100KiB/ini3 \
+              InstallPath/100KiB/ini3 PasteHit PasteMiss \
+              String/1GiB-overlay/ini3 String/1GiB-section/ini3 \
+              Floor/100KiB/ini10000 String/100KiB/ini10000; do
+    count_calls "$name" 2000 || echo "$name: could not be counted"
+  done
+  count_calls LIEF/100KiB 50 || echo "LIEF/100KiB: not counted (no LIEF)"
+else
+  echo "strace is missing: not counted"
+fi
