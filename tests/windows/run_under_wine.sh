@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Runs a Windows program under Wine, headless and quiet.
+#   run_under_wine.sh LOADER PROGRAM [ARG...]
+# LOADER is /usr/lib/wine/wine for 32-bit programs, /usr/lib/wine/wine64 for
+# 64-bit ones. The prefix is $WINEPREFIX when set (50-windows.sh makes one
+# per run); otherwise a fresh one in a temporary folder, removed at the end
+# with its wineserver stopped.
+set -euo pipefail
+loader=$1
+shift
+
+export WINEDEBUG=-all
+# No Mono or Gecko install prompts in a new prefix.
+export WINEDLLOVERRIDES="mscoree,mshtml="
+unset DISPLAY WAYLAND_DISPLAY
+# Wine takes the ANSI code page from the locale; C.UTF-8 (always present)
+# gives en-US and 1252, which the Windows-only expectations assume.
+export LC_ALL=C.UTF-8
+
+if [ -z "${WINEPREFIX:-}" ]; then
+  WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/gpvi-wine.XXXXXX")
+  export WINEPREFIX
+  cleanup() {
+    WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+  }
+  trap cleanup EXIT
+fi
+
+# A hang must not eat the CI budget.
+timeout --kill-after=10 300 "$loader" "$@"
