@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <memory>
 #include <new>
+#include <ostream>
 #include <string>
 
 #include "library/loaded_library.h"
@@ -65,6 +66,8 @@ struct AllocationCase {
   const char* answer;
   const char* failure;
 };
+
+void PrintTo(const AllocationCase& c, std::ostream* os) { *os << c.exportName; }
 
 // One export of each kind that reaches the module functions or Win.ini.
 constexpr AllocationCase kCases[] = {

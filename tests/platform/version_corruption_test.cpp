@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <ostream>
 
 #include "version_fixture.h"
 
@@ -25,6 +26,8 @@ struct CorruptionCase {
   bool stillReads = false;  // a lie the real data bound: the true answer
   PeFormat format = PeFormat::Pe32;
 };
+
+void PrintTo(const CorruptionCase& c, std::ostream* os) { *os << c.name; }
 
 void U16At(Bytes& b, std::uint64_t at, std::uint16_t v) { PatchU16(b, at, v); }
 void U32At(Bytes& b, std::uint64_t at, std::uint32_t v) { PatchU32(b, at, v); }

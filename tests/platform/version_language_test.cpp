@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <ostream>
 
 #include "platform/version/interface_language.h"
 #include "version_fixture.h"
@@ -73,6 +74,8 @@ struct ChoiceCase {
   std::optional<std::string> all, messages, lang;
   std::string expected;
 };
+
+void PrintTo(const ChoiceCase& c, std::ostream* os) { *os << c.name; }
 
 const ChoiceCase kChoices[] = {
     {"Unset", std::nullopt, std::nullopt, std::nullopt, "English"},

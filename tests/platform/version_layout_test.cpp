@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "version_fixture.h"
 
@@ -21,6 +22,8 @@ struct LayoutCase {
   std::vector<Expect> expects;
   PeFormat format = PeFormat::Pe32;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 
 VersionResource Typical() {
   return TypicalVersion({{"CompanyName", "Acme Corp"}, {"FileVersion", "1.2.3"},
@@ -212,6 +215,8 @@ struct RootCase {
   std::function<void(VersionResource&)> change;
   bool rootAnswers;
 };
+
+void PrintTo(const RootCase& c, std::ostream* os) { *os << c.name; }
 
 const RootCase kRoots[] = {
     {"Exact", [](VersionResource&) {}, true},
