@@ -8,10 +8,10 @@
 #include <array>
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <vector>
 
 #include "platform/text/ascii_case.h"
+#include "platform/wine_prefix.h"
 
 namespace gpvi::module {
 namespace {
@@ -114,12 +114,9 @@ std::optional<std::string> DriveRoot(char letter, const NameContext& context) {
 
 NameContext ProcessNameContext() {
   NameContext context;
-  const char* prefix = std::getenv("WINEPREFIX");
-  if (prefix != nullptr && *prefix != '\0') {
-    context.winePrefix = prefix;
-  } else if (const char* home = std::getenv("HOME");
-             home != nullptr && *home != '\0') {
-    context.winePrefix = WithoutTrailingSlashes(home) + "/.wine";
+  if (const auto prefix = FindWinePrefix()) {
+    context.winePrefix = WithoutTrailingSlashes(std::string(prefix->directory));
+    context.winePrefix->append(prefix->below);
   }
   std::array<char, PATH_MAX> cwd{};
   if (::getcwd(cwd.data(), cwd.size()) != nullptr) {

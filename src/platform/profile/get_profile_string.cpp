@@ -1,8 +1,7 @@
 // GetProfileStringA over the Win.ini file: read afresh on every call (no
 // cache, so a rewrite is seen at once, even within the same second and at
 // the same size), never written.
-#include <unistd.h>
-
+#include <climits>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -10,6 +9,7 @@
 #include "platform/profile/default_text.h"
 #include "platform/profile/profile_reader.h"
 #include "platform/profile/win_ini_location.h"
+#include "platform/regular_file.h"
 #include "platform/win32_functions.h"
 
 namespace {
@@ -17,11 +17,13 @@ namespace {
 std::optional<std::size_t> LookUpWinIni(std::string_view section,
                                         std::string_view key,
                                         std::span<char> out) {
-  const auto file = gpvi::profile::OpenWinIni();
-  if (file.fd < 0) return std::nullopt;
-  auto found = gpvi::profile::ReadValueFromFile(file.fd, file.size, section, key, out);
-  close(file.fd);
-  return found;
+  char path[PATH_MAX];
+  if (!gpvi::profile::WinIniPath(path)) return std::nullopt;
+  // A missing, unreadable or not regular file reads as one without sections.
+  const gpvi::RegularFile file(path);
+  const auto size = file.size();
+  if (!size) return std::nullopt;
+  return gpvi::profile::ReadValueFromFile(file.fd(), *size, section, key, out);
 }
 
 }  // namespace

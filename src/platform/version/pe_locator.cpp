@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/version/version_block.h"
+
 namespace gpvi::version {
 namespace {
 
@@ -14,7 +16,6 @@ constexpr std::uint32_t kSubdirectoryBit = 0x80000000U;
 constexpr std::uint64_t kDirectoryHeader = 16;
 constexpr std::uint64_t kDirectoryEntry = 8;
 constexpr std::uint64_t kSectionHeader = 40;
-constexpr std::uint64_t kNodeHeader = 6;
 
 struct SectionTable {
   std::uint64_t offset = 0;
@@ -123,9 +124,8 @@ std::optional<Entry> ChooseLanguage(ByteSource& source, const Directory& languag
 }
 
 std::optional<SectionTable> ReadHeaders(ByteSource& source, std::uint32_t& resourceRva) {
-  if (source.U16(0) != kDosMagic) return std::nullopt;
-  const auto peOffset = source.U32(0x3C);
-  if (!peOffset || source.U32(*peOffset) != kPeSignature) return std::nullopt;
+  const auto peOffset = LocatePeSignature(source);
+  if (!peOffset) return std::nullopt;
   const std::uint64_t coff = std::uint64_t{*peOffset} + 4;
   const auto sectionCount = source.U16(coff + 2);
   const auto optionalSize = source.U16(coff + 16);
@@ -153,6 +153,13 @@ std::optional<SectionTable> ReadHeaders(ByteSource& source, std::uint32_t& resou
 }
 
 }  // namespace
+
+std::optional<std::uint32_t> LocatePeSignature(ByteSource& source) {
+  if (source.U16(0) != kDosMagic) return std::nullopt;
+  const auto peOffset = source.U32(0x3C);
+  if (!peOffset || source.U32(*peOffset) != kPeSignature) return std::nullopt;
+  return peOffset;
+}
 
 std::optional<ResourceExtent> LocateVersionResource(ByteSource& source, std::uint16_t language) {
   std::uint32_t resourceRva = 0;

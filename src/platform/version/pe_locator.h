@@ -18,6 +18,11 @@ struct ResourceExtent {
   std::uint32_t length = 0;  // what the data entry claims, clamped to the section
 };
 
+// The file offset of the PE signature ("PE\0\0") that e_lfanew (at 0x3C) of
+// the MS-DOS header ("MZ") points at: what makes a file an image at all.
+// Nothing when either is missing.
+std::optional<std::uint32_t> LocatePeSignature(ByteSource& source);
+
 // Among several version resources the one Windows loads for `language`: the
 // exact language, else the same primary language, else a neutral one, else
 // the first. Name ID 1 is taken when present, else the first name.

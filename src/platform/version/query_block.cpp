@@ -3,16 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
+#include "platform/text/ascii_case.h"
 #include "platform/version/utf16_text.h"
 #include "platform/version/version_block.h"
 
 namespace gpvi::version {
 namespace {
 
-constexpr std::uint64_t kNodeHeader = 6;
 constexpr std::uint32_t kFixedRecordBytes = 52;
-
-constexpr std::uint64_t AlignUp4(std::uint64_t offset) { return (offset + 3) & ~std::uint64_t{3}; }
 
 // Room for every text at 1.5 times its offset: 3 bytes per unit and a NUL.
 constexpr std::uint64_t RoomBytes(std::uint64_t rawLength) { return rawLength / 2 * 3 + 4; }
@@ -27,11 +25,7 @@ bool IsTextPath(std::string_view path) {
   const std::size_t begin = path.find_first_not_of('\\');
   if (begin == std::string_view::npos) return false;
   const std::string_view first = path.substr(begin, path.find('\\', begin) - begin);
-  constexpr std::string_view kStrings = "stringfileinfo";
-  return first.size() == kStrings.size() &&
-         std::equal(first.begin(), first.end(), kStrings.begin(), [](char a, char b) {
-           return (a >= 'A' && a <= 'Z' ? static_cast<char>(a - 'A' + 'a') : a) == b;
-         });
+  return EqualIgnoringAsciiCase(first, "StringFileInfo");
 }
 
 }  // namespace
@@ -44,7 +38,7 @@ bool BuildQueryBlock(ByteView raw, std::span<std::uint8_t> destination) {
   if (raw.size() < kNodeHeader) return false;
   // Cut the raw block until it fits with its whole room, so that every text
   // it still holds can be converted.
-  std::uint64_t rawLength = std::min<std::uint64_t>(raw.size(), 0xFFFF);
+  std::uint64_t rawLength = std::min<std::uint64_t>(raw.size(), kLargestBlock);
   if (QueryBlockBytes(static_cast<std::uint32_t>(rawLength)) > destination.size()) {
     rawLength = std::min(rawLength, destination.size() * 2 / 5);
     while (rawLength >= kNodeHeader &&

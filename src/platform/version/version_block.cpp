@@ -7,10 +7,6 @@
 namespace gpvi::version {
 namespace {
 
-constexpr std::uint64_t kHeader = 6;
-
-constexpr std::uint64_t AlignUp4(std::uint64_t offset) { return (offset + 3) & ~std::uint64_t{3}; }
-
 // The next path component, skipping runs of separators.
 std::string_view NextComponent(std::string_view& path) {
   const std::size_t begin = path.find_first_not_of('\\');
@@ -41,15 +37,15 @@ std::optional<Node> FindChild(ByteView block, const Node& parent, std::string_vi
 
 std::optional<Node> ReadNode(ByteView block, std::uint64_t start, std::uint64_t limit) {
   limit = std::min<std::uint64_t>(limit, block.size());
-  if (start > limit || limit - start < kHeader) return std::nullopt;
+  if (start > limit || limit - start < kNodeHeader) return std::nullopt;
   const std::uint16_t length = *block.U16(start);
-  if (length < kHeader) return std::nullopt;
+  if (length < kNodeHeader) return std::nullopt;
   Node node;
   node.start = start;
   node.end = std::min(start + length, limit);
   node.valueLength = *block.U16(start + 2);
   node.type = *block.U16(start + 4);
-  node.key = start + kHeader;
+  node.key = start + kNodeHeader;
   node.keyEnd = node.key;
   while (node.keyEnd + 2 <= node.end && *block.U16(node.keyEnd) != 0) node.keyEnd += 2;
   // A key without its NUL runs to the node's end and leaves no value.

@@ -13,6 +13,10 @@
 namespace gpvi::version {
 
 inline constexpr std::uint16_t kTextValue = 1;
+// wLength, wValueLength, wType.
+inline constexpr std::uint64_t kNodeHeader = 6;
+
+constexpr std::uint64_t AlignUp4(std::uint64_t offset) { return (offset + 3) & ~std::uint64_t{3}; }
 
 // A node's parts as offsets in the block; all lie in [start, end].
 struct Node {

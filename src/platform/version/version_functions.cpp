@@ -1,13 +1,10 @@
 // GetFileVersionInfoSizeA, GetFileVersionInfoA and VerQueryValueA over PE
 // files read as data. Each call opens and reads the file afresh: a program
 // replaced between calls is seen at once.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <optional>
 #include <span>
 
+#include "platform/regular_file.h"
 #include "platform/version/byte_source.h"
 #include "platform/version/interface_language.h"
 #include "platform/version/pe_locator.h"
@@ -18,41 +15,20 @@ namespace {
 
 using gpvi::version::FileSource;
 
-// A regular file opened for reading. O_NONBLOCK so that opening a FIFO never
-// waits for a writer; anything not regular (FIFO, device, directory) is
-// refused before a byte is read.
-class OpenFile {
- public:
-  explicit OpenFile(const char* path)
-      : fd_(::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)) {
-    struct stat status {};
-    if (fd_ >= 0 && ::fstat(fd_, &status) == 0 && S_ISREG(status.st_mode)) {
-      size_ = static_cast<std::uint64_t>(status.st_size);
-    }
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  [[nodiscard]] std::optional<FileSource> Source() const {
-    if (!size_) return std::nullopt;
-    return std::optional<FileSource>(std::in_place, fd_, *size_);
-  }
-
- private:
-  int fd_;
-  std::optional<std::uint64_t> size_;
-};
+// The file's bytes, when it is a regular file.
+std::optional<FileSource> SourceOf(const gpvi::RegularFile& file) {
+  const auto size = file.size();
+  if (!size) return std::nullopt;
+  return std::optional<FileSource>(std::in_place, file.fd(), *size);
+}
 
 }  // namespace
 
 DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle) noexcept {
   if (handle != nullptr) *handle = 0;
   if (fileName == nullptr) return 0;
-  const OpenFile file(fileName);
-  auto source = file.Source();
+  const gpvi::RegularFile file(fileName);
+  auto source = SourceOf(file);
   if (!source) return 0;
   const auto block = gpvi::version::LocateVersionBlock(*source, gpvi::version::InterfaceLanguage());
   if (!block) return 0;
@@ -68,8 +44,8 @@ DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle) noexcept {
 BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD /*handle*/, DWORD length,
                          LPVOID data) noexcept {
   if (fileName == nullptr || data == nullptr) return FALSE;
-  const OpenFile file(fileName);
-  auto source = file.Source();
+  const gpvi::RegularFile file(fileName);
+  auto source = SourceOf(file);
   if (!source) return FALSE;
   const auto block = gpvi::version::LocateVersionBlock(*source, gpvi::version::InterfaceLanguage());
   if (!block) return FALSE;

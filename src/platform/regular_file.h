@@ -1,0 +1,30 @@
+// A file opened for reading only when it is a regular file: opening never
+// blocks (a FIFO does not wait for a writer) and a FIFO, a device or a
+// directory is turned away before a single byte is read from it.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+
+namespace gpvi {
+
+class RegularFile {
+ public:
+  explicit RegularFile(const char* path);
+  ~RegularFile();
+  RegularFile(const RegularFile&) = delete;
+  RegularFile& operator=(const RegularFile&) = delete;
+  RegularFile(RegularFile&&) = delete;
+  RegularFile& operator=(RegularFile&&) = delete;
+
+  [[nodiscard]] int fd() const { return fd_; }
+  // The size fstat reported; nothing when the file is missing, unreadable
+  // or not a regular file.
+  [[nodiscard]] std::optional<std::uint64_t> size() const { return size_; }
+
+ private:
+  int fd_;
+  std::optional<std::uint64_t> size_;
+};
+
+}  // namespace gpvi
