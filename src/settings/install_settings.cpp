@@ -1,7 +1,5 @@
 #include "settings/install_settings.h"
 
-#include <cstring>
-
 #include "platform/win32.h"
 #include "reader/bounded_text.h"
 
@@ -11,7 +9,7 @@ namespace {
 void ReadSetting(const char* key, const char* defaultText, std::span<char> destination) {
   // The count read is not needed: the text is always terminated.
   GetProfileStringA(kInstallSection, key, defaultText, destination.data(),
-                    static_cast<DWORD>(kReadCapacity));
+                    static_cast<DWORD>(destination.size()));
 }
 
 }  // namespace
