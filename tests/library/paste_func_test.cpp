@@ -57,6 +57,13 @@ TEST(PasteFunc, EveryQueryNameMatchesWithTheCallTextLengthPlusFour) {
   EXPECT_EQ(std::strlen(longest.data()) + 1, 30U);
 }
 
+TEST(PasteFunc, NoNameMatchesNothingAndLeavesTheBufferAlone) {
+  std::array<char, 40> output{};
+  output.fill(kSentinel);
+  EXPECT_EQ(LoadedLibrary::Get().Paste()(nullptr, output.data()), 0);
+  for (char c : output) ASSERT_EQ(c, kSentinel);
+}
+
 TEST(PasteFunc, ASecondCallRewritesFromTheStartOrLeavesTheFirstText) {
   std::array<char, 40> output{};
   output.fill(kSentinel);
