@@ -9,14 +9,8 @@ cd "$root"
 
 bash scripts/install-deps.sh
 # LIEF is the peer the benchmark compares with, needed here only.
-if ! dpkg-query -W -f='${Status}' liblief-dev 2>/dev/null | grep -q 'install ok installed'; then
-  sudo=""
-  [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "installing: liblief-dev (benchmark only)"
-  { $sudo apt-get update -q && DEBIAN_FRONTEND=noninteractive \
-      $sudo apt-get install -y -q --no-install-recommends liblief-dev; } ||
-    echo "liblief-dev could not be installed: the LIEF cases will be skipped"
-fi
+bash scripts/install-deps.sh liblief-dev ||
+  echo "liblief-dev could not be installed: the LIEF cases will be skipped"
 
 build=build/bench
 cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGPVI_SANITIZE= \

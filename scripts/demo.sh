@@ -12,7 +12,8 @@ cmake --build build/release
 
 # The sample install is a Wine-style prefix: the library's default Win.ini is
 # $WINEPREFIX/drive_c/windows/win.ini, and C: is $WINEPREFIX/dosdevices/c:.
-panoinfo=$(find build/release -name panoinfo -type f -perm -u+x -not -path '*/CMakeFiles/*' | head -n 1)
+# panoinfo is built beside the library, where it looks for it first.
+panoinfo=build/release/src/panoinfo
 echo
 echo "\$ WINEPREFIX=build/release/demo panoinfo --all"
 env -u WININI WINEPREFIX="$root/build/release/demo" "$panoinfo" --all

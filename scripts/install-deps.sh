@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, when it is missing. Safe to run
-# again: it does nothing when everything is there.
+# Installs what the build and the tests need, or the packages named as
+# arguments, when they are missing. Safe to run again: it does nothing when
+# everything is there.
 set -euo pipefail
 
-packages=(
+default_packages=(
   cmake ninja-build g++ pkg-config python3 strace
   libgtest-dev libgmock-dev libbenchmark-dev
   clang clang-tidy libclang-rt-14-dev
@@ -11,6 +12,11 @@ packages=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 wine32:i386
 )
+if [ $# -gt 0 ]; then
+  packages=("$@")
+else
+  packages=("${default_packages[@]}")
+fi
 
 missing=()
 for package in "${packages[@]}"; do
@@ -24,7 +30,7 @@ sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "installing: ${missing[*]}"
 # wine32 is an i386 package.
-if ! dpkg --print-foreign-architectures | grep -qx i386; then
+if [[ " ${missing[*]}" == *":i386"* ]] && ! dpkg --print-foreign-architectures | grep -qx i386; then
   $sudo dpkg --add-architecture i386
 fi
 $sudo apt-get update -q

@@ -3,7 +3,6 @@
 set -euo pipefail
 cmake -S . -B build/tidy -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGPVI_SANITIZE= \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
-cmake --build build/tidy --target gpvi_version_script >/dev/null
 mapfile -t sources < <(git ls-files 'src/*.cpp' 'tools/*.cpp')
 # An empty list would have run-clang-tidy check the whole compile database
 # or nothing at all and still report clean.

@@ -12,7 +12,12 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DGPVI_SANITIZE="address;undefined" -DGPVI_BUILD_FUZZ=ON >/dev/null
 cmake --build "$build" --target gpvi_fuzz
 
-targets=(version_file ver_query profile resolve_name)
+# Every target the build made (fuzz/CMakeLists.txt lists them).
+targets=()
+for executable in "$build"/fuzz/*_fuzzer; do
+  name=${executable##*/}
+  targets+=("${name%_fuzzer}")
+done
 mkdir -p "$build/artifacts"
 pids=()
 for target in "${targets[@]}"; do
