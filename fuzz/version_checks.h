@@ -15,6 +15,7 @@
 #include "platform/checked_cursor.h"
 #include "platform/version/query_block.h"
 #include "platform/win32_functions.h"
+#include "reader/file_version_reader.h"
 #include "require.h"
 
 namespace gpvi::fuzz {
@@ -88,16 +89,17 @@ class LoadedBlock {
   }
 
   // The queries the library makes: the root, the translations, and string
-  // fields of the first translation's table (or the usual one).
+  // fields of the first translation's table (or the library's default one).
   void QueryAsTheLibraryDoes() const {
     const std::uint8_t* value = nullptr;
     UINT length = 0;
     (void)Query("\\", Answer::Binary);
-    unsigned language = 0x0409;
-    unsigned codePage = 0x04B0;
+    unsigned language = FileVersionReader::kDefaultLanguage;
+    unsigned codePage = FileVersionReader::kDefaultCodePage;
     if (Query("\\VarFileInfo\\Translation", Answer::Binary, &value, &length) && length >= 4) {
-      language = value[0] | unsigned{value[1]} << 8U;
-      codePage = value[2] | unsigned{value[3]} << 8U;
+      const ByteView entry(value, length);
+      language = *entry.U16(0);
+      codePage = *entry.U16(2);
     }
     static constexpr std::string_view kKeys[] = {"FileVersion", "ProductName",
                                                  "OriginalFilename", "CompanyName", ""};
