@@ -4,9 +4,7 @@
 include_guard(GLOBAL)
 
 file(GLOB gpvi_test_support_sources CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/support/*.cpp)
-add_library(gpvi_test_support STATIC ${gpvi_test_support_sources}
-  ${PROJECT_SOURCE_DIR}/tests/support/pe_writer.h)
-set_target_properties(gpvi_test_support PROPERTIES LINKER_LANGUAGE CXX)
+add_library(gpvi_test_support STATIC ${gpvi_test_support_sources})
 target_include_directories(gpvi_test_support PUBLIC
   ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 target_link_libraries(gpvi_test_support PRIVATE gpvi_warnings)
