@@ -26,32 +26,31 @@ std::function<std::unique_ptr<Floor>()> FloorFor(const Fixtures& fixtures, FileK
   };
 }
 
-Case QueryCase(const Fixtures& fixtures, const std::string& kind, const char* exportName,
-               std::string expected, FileKind file, std::size_t iniLines) {
+// What every case on a program file and a Win.ini shares.
+Case FileCase(const Fixtures& fixtures, const std::string& kind, FileKind file,
+              std::size_t iniLines) {
   Case c;
   c.kind = kind;
-  c.file = file;
-  c.iniLines = iniLines;
-  c.name = kind + "/" + fixtures.Folder(file).label + "/" + IniLabel(iniLines);
+  c.name = CaseName(kind, file, iniLines);
+  c.makeFloor = FloorFor(fixtures, file, iniLines);
+  const IniFile& ini = fixtures.Ini(file, iniLines);
+  c.iniPath = ini.path.string();
+  c.iniBytesBeforeSection = ini.bytesBeforeSection;
+  return c;
+}
+
+Case QueryCase(const Fixtures& fixtures, const std::string& kind, const char* exportName,
+               std::string expected, FileKind file, std::size_t iniLines) {
+  Case c = FileCase(fixtures, kind, file, iniLines);
   c.call = LoadedLibrary::Get().Query(exportName);
   c.expected = std::move(expected);
-  c.makeFloor = FloorFor(fixtures, file, iniLines);
-  c.iniPath = fixtures.Ini(file, iniLines).path.string();
-  c.iniBytesBeforeSection = fixtures.Ini(file, iniLines).bytesBeforeSection;
   return c;
 }
 
 Case FloorCase(const Fixtures& fixtures, FileKind file, std::size_t iniLines) {
-  Case c;
-  c.kind = "Floor";
-  c.file = file;
-  c.iniLines = iniLines;
-  c.name = "Floor/" + fixtures.Folder(file).label + "/" + IniLabel(iniLines);
-  c.makeFloor = FloorFor(fixtures, file, iniLines);
+  Case c = FileCase(fixtures, "Floor", file, iniLines);
   const std::shared_ptr<Floor> floor = c.makeFloor();
   c.call = [floor] { return floor->Run() ? "" : "a system call failed"; };
-  c.iniPath = fixtures.Ini(file, iniLines).path.string();
-  c.iniBytesBeforeSection = fixtures.Ini(file, iniLines).bytesBeforeSection;
   return c;
 }
 
@@ -76,8 +75,7 @@ Case PasteCase(const Fixtures& fixtures, bool hit) {
 Case LiefCase(const Fixtures& fixtures, FileKind file) {
   Case c;
   c.kind = "LIEF";
-  c.file = file;
-  c.name = "LIEF/" + fixtures.Folder(file).label;
+  c.name = CaseName(c.kind, file);
   c.needsLief = true;
   const std::string path = fixtures.Folder(file).pano.string();
   auto result = std::make_shared<std::string>();
@@ -91,6 +89,14 @@ Case LiefCase(const Fixtures& fixtures, FileKind file) {
 }
 
 }  // namespace
+
+std::string CaseName(std::string_view kind, FileKind file, std::size_t iniLines) {
+  return CaseName(kind, file) + "/" + IniLabel(iniLines);
+}
+
+std::string CaseName(std::string_view kind, FileKind file) {
+  return std::string(kind) + "/" + std::string(FileLabel(file));
+}
 
 std::vector<Case> MakeCases(const Fixtures& fixtures) {
   std::vector<Case> cases;

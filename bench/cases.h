@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fixtures.h"
@@ -18,8 +19,6 @@ namespace gpvi::bench {
 struct Case {
   std::string name;  // Kind/file/ini, as the tables print it
   std::string kind;  // Floor, String, Numeric, About, InstallPath, PasteHit, PasteMiss, LIEF
-  FileKind file = FileKind::Small;
-  std::size_t iniLines = 3;
   bool needsLief = false;
   std::function<const char*()> call;  // one query; returns its text
   std::string expected;               // what `call` must return
@@ -30,5 +29,10 @@ struct Case {
 };
 
 std::vector<Case> MakeCases(const Fixtures& fixtures);
+
+// "Kind/file/ini" for a case on a program file and a Win.ini, "Kind/file"
+// for one that reads no Win.ini.
+std::string CaseName(std::string_view kind, FileKind file, std::size_t iniLines);
+std::string CaseName(std::string_view kind, FileKind file);
 
 }  // namespace gpvi::bench

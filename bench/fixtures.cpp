@@ -38,7 +38,6 @@ ProgramFolder WriteFolder(const fs::path& root, FileKind kind) {
   PeImage image = ProgramImage();
   switch (kind) {
     case FileKind::Small: {
-      folder.label = "100KiB";
       // Sized so that the whole file comes to 100 KiB: a code-like section
       // first, the resources after it.
       const std::uint64_t bare = test::BuildPe(image).size();
@@ -46,15 +45,13 @@ ProgramFolder WriteFolder(const fs::path& root, FileKind kind) {
       break;
     }
     case FileKind::Overlay:
-      folder.label = "1GiB-overlay";
       image.overlayBytes = kGiB;
       break;
     case FileKind::BigSection:
-      folder.label = "1GiB-section";
       image.paddingBeforeResources = kGiB;
       break;
   }
-  folder.installDir = root / folder.label / "Quorvel";
+  folder.installDir = root / FileLabel(kind) / "Quorvel";
   fs::create_directories(folder.installDir);
   folder.pano = folder.installDir / "Pano.exe";
   const test::PeLayout layout = test::WritePeWithLayout(folder.pano, image);
@@ -82,7 +79,6 @@ IniFile WriteIni(const fs::path& path, const fs::path& installDir, std::size_t l
     }
   }
   IniFile ini;
-  ini.lines = lines;
   ini.path = path;
   ini.bytesBeforeSection = text.size();
   text += section;
@@ -104,7 +100,7 @@ Fixtures::Fixtures() {
     std::vector<std::size_t> lengths(std::begin(kIniLines), std::end(kIniLines));
     if (kind == FileKind::Small) lengths.assign(std::begin(kIniSweepLines), std::end(kIniSweepLines));
     for (const std::size_t lines : lengths) {
-      const fs::path path = root_ / folder.label / ("win-" + std::to_string(lines) + ".ini");
+      const fs::path path = root_ / FileLabel(kind) / ("win-" + std::to_string(lines) + ".ini");
       inis_[{kind, lines}] = WriteIni(path, folder.installDir, lines);
     }
   }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,20 @@ enum class FileKind { Small, Overlay, BigSection };
 
 inline constexpr FileKind kFileKinds[] = {FileKind::Small, FileKind::Overlay,
                                           FileKind::BigSection};
+inline constexpr FileKind kBigFileKinds[] = {FileKind::Overlay, FileKind::BigSection};
+
+// What case names and folders call each program file.
+constexpr std::string_view FileLabel(FileKind kind) {
+  switch (kind) {
+    case FileKind::Small:
+      return "100KiB";
+    case FileKind::Overlay:
+      return "1GiB-overlay";
+    case FileKind::BigSection:
+      return "1GiB-section";
+  }
+  return "";
+}
 // Win.ini lengths in lines that every folder gets; the small folder gets the
 // longer sweep too, to show how the cost grows with what comes before.
 inline constexpr std::size_t kIniLines[] = {3, 10000};
@@ -30,7 +45,6 @@ inline constexpr char kProductVersion[] = "4.2";
 inline constexpr char kFileVersion[] = "4.2.0.1";
 
 struct ProgramFolder {
-  std::string label;  // as in the case names
   std::filesystem::path installDir;
   std::filesystem::path pano;  // Pano.exe; quorvel.exe and fg.exe are copies
   std::uint64_t fileSize = 0;
@@ -38,7 +52,6 @@ struct ProgramFolder {
 };
 
 struct IniFile {
-  std::size_t lines = 0;
   std::filesystem::path path;
   std::uint64_t fileSize = 0;
   std::uint64_t bytesBeforeSection = 0;

@@ -101,7 +101,7 @@ void PrintSetting(const Fixtures& fixtures) {
   std::printf("gpvi_bench: library %s\n", GPVI_LIBRARY_PATH);
   for (const FileKind kind : kFileKinds) {
     const ProgramFolder& folder = fixtures.Folder(kind);
-    std::printf("  %-13s %llu bytes, version block at %llu\n", folder.label.c_str(),
+    std::printf("  %-13s %llu bytes, version block at %llu\n", std::string(FileLabel(kind)).c_str(),
                 static_cast<unsigned long long>(folder.fileSize),
                 static_cast<unsigned long long>(folder.versionBlockOffset));
   }

@@ -14,8 +14,8 @@ namespace {
 constexpr double kWineLowNs = 1.7e6;  // Windows' own functions under Wine, 100 KB file
 constexpr double kWineHighNs = 2.0e6;
 const char* const kQueryKinds[] = {"String", "Numeric", "About"};
-const char* const kBigFiles[] = {"1GiB-overlay", "1GiB-section"};
-const char* const kIniLabels[] = {"ini3", "ini10000"};
+// The plain case: the 100 KiB file and the 3-line Win.ini.
+std::string PlainCase(std::string_view kind) { return CaseName(kind, FileKind::Small, 3); }
 
 const char* Verdict(bool met) { return met ? "met" : "MISSED"; }
 
@@ -60,25 +60,25 @@ const Figures* SummaryReporter::Find(const std::string& name) const {
 }
 
 void SummaryReporter::PrintFloorTargets(std::ostream& out) const {
-  if (const Figures* string = Find("String/100KiB/ini3")) {
+  if (const Figures* string = Find(PlainCase("String"))) {
     const double ratio = string->counters.at("x_floor");
     out << Format("string query, 100 KiB file, 3-line Win.ini: %.2f x floor (target <= 1.5): ",
                   ratio)
         << Verdict(ratio <= 1.5) << "\n";
   }
-  for (const char* ini : kIniLabels) {
+  for (const std::size_t lines : kIniLines) {
     std::ostringstream line;
     bool met = true;
     bool any = false;
     for (const std::string kind : {"String", "Numeric", "About", "InstallPath"}) {
-      if (const Figures* f = Find(kind + "/100KiB/" + ini)) {
+      if (const Figures* f = Find(CaseName(kind, FileKind::Small, lines))) {
         const double ratio = f->counters.at("x_floor");
         met = met && ratio <= 2.0;
         any = true;
         line << " " << kind << Format(" %.2f", ratio);
       }
     }
-    if (std::string(ini) == "ini3") {
+    if (lines == kIniLines[0]) {
       for (const std::string kind : {"PasteHit", "PasteMiss"}) {
         if (const Figures* f = Find(kind)) {
           const double ratio = f->counters.at("x_floor");
@@ -89,7 +89,7 @@ void SummaryReporter::PrintFloorTargets(std::ostream& out) const {
       }
     }
     if (any) {
-      out << "every kind on 100 KiB, " << ini << " (target <= 2 x floor):" << line.str() << ": "
+      out << "every kind on 100 KiB, " << IniLabel(lines) << " (target <= 2 x floor):" << line.str() << ": "
           << Verdict(met) << "\n";
     }
   }
@@ -98,15 +98,16 @@ void SummaryReporter::PrintFloorTargets(std::ostream& out) const {
 void SummaryReporter::PrintSizeTargets(std::ostream& out) const {
   out << "1 GiB files against the 100 KiB file (target: time <= 1.2 x, peak within 1024 KiB):\n";
   for (const std::string kind : kQueryKinds) {
-    for (const std::string ini : kIniLabels) {
-      const Figures* small = Find(kind + "/100KiB/" + ini);
+    for (const std::size_t lines : kIniLines) {
+      const Figures* small = Find(CaseName(kind, FileKind::Small, lines));
       if (small == nullptr) continue;
-      for (const std::string big : kBigFiles) {
-        const Figures* large = Find(kind + "/" + big + "/" + ini);
+      for (const FileKind big : kBigFileKinds) {
+        const std::string name = CaseName(kind, big, lines);
+        const Figures* large = Find(name);
         if (large == nullptr) continue;
         const double ratio = large->nanoseconds / small->nanoseconds;
         const double peak = large->counters.at("peak_KiB") - small->counters.at("peak_KiB");
-        out << "  " << kind << "/" << big << "/" << ini
+        out << "  " << name
             << Format(": %.2f x time, %+.0f KiB peak: ", ratio, peak)
             << Verdict(ratio <= 1.2 && peak <= 1024) << "\n";
       }
@@ -156,21 +157,22 @@ void SummaryReporter::PrintIniGrowth(std::ostream& out) const {
 }
 
 void SummaryReporter::PrintPeers(std::ostream& out) const {
-  const Figures* string = Find("String/100KiB/ini3");
+  const Figures* string = Find(PlainCase("String"));
   if (string == nullptr) return;
   out << Format("Windows' functions under Wine (1.7-2.0 ms, stated): %.0f-%.0f x slower ",
                 kWineLowNs / string->nanoseconds, kWineHighNs / string->nanoseconds)
       << "(target >= 50): " << Verdict(kWineLowNs / string->nanoseconds >= 50) << "\n";
-  if (const Figures* lief = Find("LIEF/100KiB")) {
+  if (const Figures* lief = Find(CaseName("LIEF", FileKind::Small))) {
     const double ratio = lief->nanoseconds / string->nanoseconds;
     out << Format("LIEF on the 100 KiB file: %.1f us, %.1f x slower (target >= 10): ",
                   lief->nanoseconds / 1000, ratio)
         << Verdict(ratio >= 10) << "\n";
-    for (const std::string big : kBigFiles) {
-      const Figures* large = Find("LIEF/" + big);
-      const Figures* ours = Find("String/" + big + "/ini3");
+    for (const FileKind big : kBigFileKinds) {
+      const std::string name = CaseName("LIEF", big);
+      const Figures* large = Find(name);
+      const Figures* ours = Find(CaseName("String", big, 3));
       if (large == nullptr || ours == nullptr) continue;
-      out << "  LIEF/" << big
+      out << "  " << name
           << Format(": %.1f ms, %.0f KiB peak, %.0f x slower than the library\n",
                     large->nanoseconds / 1e6, large->counters.at("peak_KiB"),
                     large->nanoseconds / ours->nanoseconds);
