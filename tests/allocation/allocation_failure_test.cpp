@@ -61,20 +61,22 @@ void operator delete[](void* memory, std::size_t /*size*/) noexcept { std::free(
 namespace gpvi::test {
 namespace {
 
+// What every export answers when it cannot give its value.
+constexpr char kFailure[] = "No Win.ini entry found";
+
 struct AllocationCase {
   const char* exportName;
   const char* answer;
-  const char* failure;
 };
 
 void PrintTo(const AllocationCase& c, std::ostream* os) { *os << c.exportName; }
 
 // One export of each kind that reaches the module functions or Win.ini.
 constexpr AllocationCase kCases[] = {
-    {"TQGetPanoCompanyName", "Quorvel Systems", "No Win.ini entry found"},
-    {"TQGetPanoFileVersion2", "7.4.2.1187", "No Win.ini entry found"},
-    {"TQGetQVK3AboutVersion", "12.0 SP1 / 12.0.3", "No Win.ini entry found"},
-    {"TQGetPanoInstallPath", nullptr, "No Win.ini entry found"},
+    {"TQGetPanoCompanyName", "Quorvel Systems"},
+    {"TQGetPanoFileVersion2", "7.4.2.1187"},
+    {"TQGetQVK3AboutVersion", "12.0 SP1 / 12.0.3"},
+    {"TQGetPanoInstallPath", nullptr},
 };
 
 // A new install folder for every call, so that each query takes the whole
@@ -118,7 +120,7 @@ TEST_P(AllocationFailure, EachFailedAllocationGivesTheAnswerOrTheFailureText) {
     const char* result = query();
     allocationsBeforeFailure = -1;
     const std::string text = result;
-    EXPECT_TRUE(text == Answer(*install) || text == GetParam().failure)
+    EXPECT_TRUE(text == Answer(*install) || text == kFailure)
         << "allocation " << failing << " of " << allocations << " failing gave \"" << text
         << "\"";
     EXPECT_EQ(query(), Answer(*install)) << "after allocation " << failing << " failed";

@@ -5,12 +5,22 @@
 
 #include "GetPanoVersionInfo.h"
 
+static int passed = 0;
 static int failures = 0;
 
-static void expect(const char* what, const char* got, const char* wanted) {
-  if (got == NULL || strcmp(got, wanted) != 0) {
-    printf("%s: got \"%s\", wanted \"%s\"\n", what, got ? got : "(null)", wanted);
+/* Counts one check; returns whether it held. */
+static int check(int held) {
+  if (held) {
+    ++passed;
+  } else {
     ++failures;
+  }
+  return held;
+}
+
+static void expect(const char* what, const char* got, const char* wanted) {
+  if (!check(got != NULL && strcmp(got, wanted) == 0)) {
+    printf("%s: got \"%s\", wanted \"%s\"\n", what, got ? got : "(null)", wanted);
   }
 }
 
@@ -19,8 +29,8 @@ int main(void) {
   expect("TQGetPanoInstallPath", TQGetPanoInstallPath(), "No Win.ini entry found");
   expect("TQGetPanoCompanyName", TQGetPanoCompanyName(), "No Win.ini entry found");
   expect("TQGetForgeK3AboutVersion", TQGetForgeK3AboutVersion(), "No Win.ini entry found");
-  if (PasteFunc("tqgetqvfileversion2", output) != 0) ++failures;
+  check(PasteFunc("tqgetqvfileversion2", output) == 0);
   expect("PasteFunc", output, "tqgetqvfileversion2();");
-  printf("%d passed, %d failed\n", 5 - failures, failures);
+  printf("%d passed, %d failed\n", passed, failures);
   return failures == 0 ? 0 : 1;
 }

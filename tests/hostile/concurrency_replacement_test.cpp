@@ -16,6 +16,7 @@
 #include "library/loaded_library.h"
 #include "library/temp_install.h"
 #include "support/pe_writer.h"
+#include "support/scenarios.h"
 
 namespace gpvi::test {
 namespace {
@@ -32,27 +33,34 @@ const std::vector<std::string>& Exports() {
 }
 
 // The states each file takes in turn.
+struct ProgramStates {
+  const char* name;  // in each install directory
+  std::vector<Bytes> states;
+};
+
 struct States {
   std::vector<std::string> winIni;
-  std::vector<Bytes> pano;
-  std::vector<Bytes> quorvel;
-  std::vector<Bytes> forge;
+  std::vector<ProgramStates> programs;
 };
 
 States MakeStates(const fs::path& dirA, const fs::path& dirB) {
   States s;
   for (const auto& [dir, fallback] : {std::pair{dirA, "fallback A"}, std::pair{dirB, "fallback B"}}) {
-    s.winIni.push_back("[Quorvel Install]\r\nInstallDirectory=" + dir.string() +
-                       "\r\nPNInfoString=" + fallback + "\r\n");
+    s.winIni.push_back(
+        WithInstallDir(InstallIni(std::string("PNInfoString=") + fallback + "\r\n"), dir.string()));
   }
-  s.pano = {BuildPeWithVersion(TypicalVersion({{"CompanyName", "Quorvel one"}}, 0x00010002, 0x00030004)),
-            BuildPeWithVersion(TypicalVersion({{"CompanyName", "Quorvel two, longer"}}, 0x00050006,
-                                              0x00070008))};
-  s.quorvel = {BuildPeWithVersion(TypicalVersion({{"ProductVersion", "1.0"}, {"FileVersion", "1.0.0.9"}})),
-               BuildPeWithVersion(TypicalVersion({{"ProductVersion", "22.5 beta"},
-                                                  {"FileVersion", "22.5.1.300"}}))};
-  s.forge = {BuildPeWithVersion(TypicalVersion({{"FileDescription", "Forge"}})),
-             BuildPeWithVersion(TypicalVersion({}))};  // no description: the fallback
+  s.programs = {
+      {"Pano.exe",
+       {BuildPeWithVersion(TypicalVersion({{"CompanyName", "Quorvel one"}}, 0x00010002, 0x00030004)),
+        BuildPeWithVersion(TypicalVersion({{"CompanyName", "Quorvel two, longer"}}, 0x00050006,
+                                          0x00070008))}},
+      {"quorvel.exe",
+       {BuildPeWithVersion(TypicalVersion({{"ProductVersion", "1.0"}, {"FileVersion", "1.0.0.9"}})),
+        BuildPeWithVersion(TypicalVersion({{"ProductVersion", "22.5 beta"},
+                                           {"FileVersion", "22.5.1.300"}}))}},
+      {"fg.exe",
+       {BuildPeWithVersion(TypicalVersion({{"FileDescription", "Forge"}})),
+        BuildPeWithVersion(TypicalVersion({}))}}};  // the second has no description: the fallback
   return s;
 }
 
@@ -71,9 +79,9 @@ void Replace(const fs::path& path, const std::string& text) {
 void Install(const TempInstall& install, const std::vector<fs::path>& dirs, const States& s,
              std::size_t ini, std::size_t files) {
   for (const fs::path& dir : dirs) {
-    Replace(dir / "Pano.exe", s.pano[files]);
-    Replace(dir / "quorvel.exe", s.quorvel[files]);
-    Replace(dir / "fg.exe", s.forge[files]);
+    for (const ProgramStates& program : s.programs) {
+      Replace(dir / program.name, program.states[files]);
+    }
   }
   Replace(install.iniPath(), s.winIni[ini]);
 }
@@ -90,7 +98,7 @@ TEST(ConcurrencyUnderReplacement, EveryAnswerComesFromSomeStateOfTheFiles) {
   // What each export answers in each still state, one thread at a time.
   std::vector<std::set<std::string>> possible(Exports().size());
   for (std::size_t ini = 0; ini < states.winIni.size(); ++ini) {
-    for (std::size_t files = 0; files < states.pano.size(); ++files) {
+    for (std::size_t files = 0; files < states.programs.front().states.size(); ++files) {
       Install(install, dirs, states, ini, files);
       for (std::size_t e = 0; e < functions.size(); ++e) possible[e].insert(functions[e]());
     }
@@ -106,10 +114,12 @@ TEST(ConcurrencyUnderReplacement, EveryAnswerComesFromSomeStateOfTheFiles) {
       const std::size_t which = step % 4;
       const std::size_t state = (step / 4) % 2;
       const fs::path& dir = dirs[step / 8 % 2];
-      if (which == 0) Replace(install.iniPath(), states.winIni[state]);
-      if (which == 1) Replace(dir / "Pano.exe", states.pano[state]);
-      if (which == 2) Replace(dir / "quorvel.exe", states.quorvel[state]);
-      if (which == 3) Replace(dir / "fg.exe", states.forge[state]);
+      if (which == 0) {
+        Replace(install.iniPath(), states.winIni[state]);
+      } else {
+        const ProgramStates& program = states.programs[which - 1];
+        Replace(dir / program.name, program.states[state]);
+      }
     }
   });
 

@@ -29,4 +29,7 @@ ChildOutcome RunGuardedAs(unsigned uid, const std::function<std::string()>& call
 // The user with no rights on this system.
 inline constexpr unsigned kNobody = 65534;
 
+// The most a hostile input may make a child's resident memory grow by.
+inline constexpr long kMemoryBoundKiB = 64 * 1024;
+
 }  // namespace gpvi::test

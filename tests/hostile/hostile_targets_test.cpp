@@ -24,7 +24,6 @@ namespace fs = std::filesystem;
 constexpr char kFailure[] = "No Win.ini entry found";
 constexpr char kValue[] = "7.2.0.11 (hostile)";
 constexpr char kNumericValue[] = "7.2.0.11";
-constexpr long kMemoryBoundKiB = 64 * 1024;
 
 VersionResource Typical() {
   return TypicalVersion({{"FileVersion", kValue}, {"ProductName", "Pano"}}, 0x00070002, 11);

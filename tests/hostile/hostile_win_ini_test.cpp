@@ -22,7 +22,6 @@ namespace fs = std::filesystem;
 constexpr char kDefault[] = "No Win.ini entry found";
 constexpr char kDirectory[] = "C:\\Quorvel";
 constexpr char kSection[] = "[Quorvel Install]\nInstallDirectory=C:\\Quorvel\n";
-constexpr long kMemoryBoundKiB = 64 * 1024;
 
 // Writes `fillerBytes` of filler lines in large buffered writes, then
 // `tail`: a big file in a fraction of a second.

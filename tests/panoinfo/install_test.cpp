@@ -14,7 +14,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const EnvironmentChanges kDemo = {{"WINEPREFIX", GPVI_DEMO_DIR}, {"WININI", std::nullopt}};
 const std::string kDemoAnswer = "C:\\Program Files\\Quorvel|12.0.3.455|tqgetqvfileversion2();\n";
 
 // Hosts must be built with the sanitizers the library was built with, or

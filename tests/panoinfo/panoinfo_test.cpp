@@ -20,9 +20,6 @@ using panoinfo::kExitOk;
 using panoinfo::kExitUnknownQuery;
 using panoinfo::kExitUsage;
 
-// The sample install is a Wine prefix: its Win.ini says C:\Program Files\Quorvel.
-const EnvironmentChanges kDemo = {{"WINEPREFIX", GPVI_DEMO_DIR}, {"WININI", std::nullopt}};
-
 ProcessResult Panoinfo(std::vector<std::string> arguments,
                        const EnvironmentChanges& changes = kDemo) {
   arguments.insert(arguments.begin(), PANOINFO_PATH);

@@ -19,6 +19,9 @@ struct ProcessResult {
 // variable, nullopt removes it.
 using EnvironmentChanges = std::map<std::string, std::optional<std::string>>;
 
+// The sample install is a Wine prefix: its Win.ini says C:\Program Files\Quorvel.
+inline const EnvironmentChanges kDemo = {{"WINEPREFIX", GPVI_DEMO_DIR}, {"WININI", std::nullopt}};
+
 // stdout and stderr are pipes (not a terminal).
 ProcessResult RunProgram(const std::vector<std::string>& argv, const EnvironmentChanges& changes = {});
 

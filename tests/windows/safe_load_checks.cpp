@@ -8,6 +8,7 @@
 
 #include "fixture_files.h"
 #include "support/pe_writer.h"
+#include "support/scenarios.h"
 #include "trace_mark.h"
 
 namespace gpvi::wintest {
@@ -114,8 +115,7 @@ void RunSafeLoadChecks(const LibraryExports& library, const TraceFiles& files,
                      CopyInto(files.program, "quorvel.exe") &&
                      CopyInto(files.targetDll, "fg.exe") &&
                      CopyInto(files.dependencyDll, "trace_dependency.dll") &&
-                     winIni.Write(std::string("[Quorvel Install]\r\nInstallDirectory=") +
-                                  kInstallFolder + "\r\n");
+                     winIni.Write(test::WithInstallDir(test::InstallIni(), kInstallFolder));
   if (!report.Check(ready, "safe load: fixtures can't be written")) return;
   ClearMarks();
 
