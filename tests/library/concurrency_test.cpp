@@ -16,8 +16,7 @@ namespace {
 
 TEST(Concurrency, DifferentExportsOnSeveralThreadsAnswerCorrectly) {
   TempInstall install;
-  install.WriteIni("[Quorvel Install]\nInstallDirectory=" + install.installDir().string() +
-                   "\nPNInfoString=fallback\n");
+  install.WriteInstallIni("PNInfoString=fallback\n");
   install.WriteFile("Pano.exe", BuildPeWithVersion(TypicalVersion(
                                     {{"CompanyName", "Quorvel"}, {"ProductName", "Pano"}},
                                     0x00020003, 0x00040005)));

@@ -50,8 +50,7 @@ std::map<std::string, FileState> Snapshot(const std::filesystem::path& root) {
 
 TEST(NothingWritten, EveryExportLeavesWinIniAndTheProgramFilesUnchanged) {
   TempInstall install;
-  install.WriteIni("[Quorvel Install]\nInstallDirectory=" + install.installDir().string() +
-                   "\nPNInfoString=fallback\n");
+  install.WriteInstallIni("PNInfoString=fallback\n");
   for (const char* file : {"Pano.exe", "quorvel.exe", "fg.exe"}) {
     install.WriteFile(file, BuildPeWithVersion(TypicalVersion({{"CompanyName", file}})));
   }

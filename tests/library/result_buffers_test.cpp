@@ -13,8 +13,7 @@ namespace {
 class ResultBuffers : public ::testing::Test {
  protected:
   void SetUp() override {
-    install_.WriteIni("[Quorvel Install]\nInstallDirectory=" + install_.installDir().string() +
-                      "\n");
+    install_.WriteInstallIni();
     install_.WriteFile("Pano.exe", BuildPeWithVersion(TypicalVersion(
                                        {{"CompanyName", "first"}, {"ProductName", "product"}})));
   }
@@ -62,11 +61,9 @@ TEST_F(ResultBuffers, InstallPathIsRewrittenInPlaceAndNeverTheFallback) {
 
 TEST_F(ResultBuffers, ARewriteOfWinIniIsSeenByTheNextCallEvenAtTheSameSize) {
   install_.WriteFile("fg.exe", BuildPeWithVersion(TypicalVersion({})));
-  install_.WriteIni("[Quorvel Install]\nInstallDirectory=" + install_.installDir().string() +
-                    "\nPNInfoString=AAAA\n");
+  install_.WriteInstallIni("PNInfoString=AAAA\n");
   EXPECT_STREQ(LoadedLibrary::Get().Call("TQGetForgeFileDescription").c_str(), "AAAA");
-  install_.WriteIni("[Quorvel Install]\nInstallDirectory=" + install_.installDir().string() +
-                    "\nPNInfoString=BBBB\n");
+  install_.WriteInstallIni("PNInfoString=BBBB\n");
   EXPECT_STREQ(LoadedLibrary::Get().Call("TQGetForgeFileDescription").c_str(), "BBBB");
 }
 

@@ -8,6 +8,7 @@
 #include "library/loaded_library.h"
 #include "library/temp_install.h"
 #include "support/scenarios.h"
+#include "support/scoped_state.h"
 
 namespace gpvi::test {
 namespace {
@@ -22,7 +23,7 @@ TEST_P(ScenarioTest, ExportsAnswerAsTheTableSays) {
   const std::string dir = install.installDir().string();
   install.WriteIni(WithInstallDir(scenario.winIni, dir));
 
-  const auto previous = std::filesystem::current_path();
+  const ScopedCurrentPath restore;
   std::filesystem::current_path(install.base());
   for (const auto& file : scenario.files) {
     if (scenario.filesInWorkingDirectory) {
@@ -37,7 +38,6 @@ TEST_P(ScenarioTest, ExportsAnswerAsTheTableSays) {
     EXPECT_EQ(LoadedLibrary::Get().Call(check.exportName), WithInstallDir(check.expected, dir))
         << check.exportName;
   }
-  std::filesystem::current_path(previous);
 }
 
 // Test names from the titles, so that a failure names its scenario.

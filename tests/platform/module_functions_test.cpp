@@ -1,7 +1,6 @@
 // LoadLibraryA, GetModuleHandleA and GetModuleFileNameA: what loads, what the
 // module table keeps, and how paths are handed out.
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,10 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,20 +16,16 @@
 #include "platform/module/module_table.h"
 #include "platform/win32_functions.h"
 #include "support/pe_writer.h"
+#include "support/scoped_state.h"
 
 namespace fs = std::filesystem;
 using gpvi::module::ModuleTable;
 using gpvi::test::Bytes;
+using gpvi::test::WriteBytes;
 
 namespace {
 
 constexpr char kSentinel = '\x5A';
-
-void Write(const fs::path& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-}
 
 // The smallest file the loader check accepts: a DOS header whose e_lfanew
 // points just past it, at the signature.
@@ -60,43 +52,37 @@ std::size_t TableSize() { return ModuleTable::Instance().size(); }
 // share the process's one module table.
 class ModuleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "gpvi-module-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = fs::canonical(pattern);
-  }
-  void TearDown() override {
-    fs::permissions(dir_, fs::perms::owner_all);
-    fs::remove_all(dir_);
-  }
+  // A test may lock the directory; open it again so that it can be removed.
+  void TearDown() override { fs::permissions(dir_, fs::perms::owner_all); }
   [[nodiscard]] std::string At(const std::string& name) const {
     return (dir_ / name).string();
   }
 
-  fs::path dir_;
+  const gpvi::test::ScratchDir scratch_{"gpvi-module-"};
+  const fs::path dir_ = scratch_.path();
 };
 
 TEST_F(ModuleTest, LoadsOnlyRegularFilesThatBeginWithAPeImage) {
-  Write(dir_ / "pe32.dll", gpvi::test::BuildPe({}));
+  WriteBytes(dir_ / "pe32.dll", gpvi::test::BuildPe({}));
   gpvi::test::PeImage plus;
   plus.format = gpvi::test::PeFormat::Pe32Plus;
-  Write(dir_ / "pe32plus.dll", gpvi::test::BuildPe(plus));
-  Write(dir_ / "tiny.dll", TinyPe());
+  WriteBytes(dir_ / "pe32plus.dll", gpvi::test::BuildPe(plus));
+  WriteBytes(dir_ / "tiny.dll", TinyPe());
   fs::create_symlink("tiny.dll", dir_ / "link.dll");
-  Write(dir_ / "text.dll", Bytes{'h', 'e', 'l', 'l', 'o'});
-  Write(dir_ / "empty.dll", {});
-  Write(dir_ / "mz.dll", Bytes{'M', 'Z'});
+  WriteBytes(dir_ / "text.dll", Bytes{'h', 'e', 'l', 'l', 'o'});
+  WriteBytes(dir_ / "empty.dll", {});
+  WriteBytes(dir_ / "mz.dll", Bytes{'M', 'Z'});
   Bytes cut = TinyPe();
   cut.resize(0x42);
-  Write(dir_ / "cut.dll", cut);
-  Write(dir_ / "far.dll", WithNewHeaderAt(TinyPe(), 0x44));
-  Write(dir_ / "huge.dll", WithNewHeaderAt(TinyPe(), 0xFFFFFFFF));
+  WriteBytes(dir_ / "cut.dll", cut);
+  WriteBytes(dir_ / "far.dll", WithNewHeaderAt(TinyPe(), 0x44));
+  WriteBytes(dir_ / "huge.dll", WithNewHeaderAt(TinyPe(), 0xFFFFFFFF));
   Bytes wrongSignature = TinyPe();
   wrongSignature[0x41] = 'X';
-  Write(dir_ / "px.dll", wrongSignature);
+  WriteBytes(dir_ / "px.dll", wrongSignature);
   Bytes noMz = TinyPe();
   noMz[0] = 'Z';
-  Write(dir_ / "zm.dll", noMz);
+  WriteBytes(dir_ / "zm.dll", noMz);
   fs::create_directory(dir_ / "folder.dll");
   ASSERT_EQ(::mkfifo(At("fifo.dll").c_str(), 0600), 0);
   fs::create_symlink("loop.dll", dir_ / "loop.dll");
@@ -151,8 +137,8 @@ TEST_F(ModuleTest, LoadsOnlyRegularFilesThatBeginWithAPeImage) {
 }
 
 TEST_F(ModuleTest, AFileWithoutReadPermissionDoesNotLoad) {
-  Write(dir_ / "readable.dll", TinyPe());
-  Write(dir_ / "locked.dll", TinyPe());
+  WriteBytes(dir_ / "readable.dll", TinyPe());
+  WriteBytes(dir_ / "locked.dll", TinyPe());
   fs::permissions(dir_, fs::perms::owner_all | fs::perms::others_exec |
                             fs::perms::group_exec);
   fs::permissions(dir_ / "readable.dll", fs::perms::all);
@@ -182,7 +168,7 @@ TEST_F(ModuleTest, AFileWithoutReadPermissionDoesNotLoad) {
 }
 
 TEST_F(ModuleTest, TheTableKeepsOneEntryPerNameWhateverItsCase) {
-  Write(dir_ / "Mixed.DLL", TinyPe());
+  WriteBytes(dir_ / "Mixed.DLL", TinyPe());
   const std::string name = At("Mixed.DLL");
   std::string upper = name;
   for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -208,11 +194,13 @@ TEST_F(ModuleTest, ARelativeNameRecordsTheFullPathAtLoadTime) {
   // The directory's own unique name keeps the relative name new to the table.
   const std::string file = dir_.filename().string() + ".dll";
   fs::create_directory(dir_ / "Sub");
-  Write(dir_ / "Sub" / file, TinyPe());
-  const fs::path previous = fs::current_path();
-  fs::current_path(dir_);
-  HMODULE module = LoadLibraryA(("sub\\" + file).c_str());
-  fs::current_path(previous);
+  WriteBytes(dir_ / "Sub" / file, TinyPe());
+  HMODULE module = nullptr;
+  {
+    const gpvi::test::ScopedCurrentPath restore;
+    fs::current_path(dir_);
+    module = LoadLibraryA(("sub\\" + file).c_str());
+  }
   ASSERT_NE(module, nullptr);
   std::array<char, 4096> path{};
   const DWORD length = GetModuleFileNameA(module, path.data(), path.size());
@@ -243,7 +231,7 @@ struct Poisoned {
 };
 
 TEST_F(ModuleTest, FileNamesAreWholeAndTerminatedOrEmpty) {
-  Write(dir_ / "cap.dll", TinyPe());
+  WriteBytes(dir_ / "cap.dll", TinyPe());
   HMODULE loaded = LoadLibraryA(At("cap.dll").c_str());
   ASSERT_NE(loaded, nullptr);
   const std::string loadedPath = At("cap.dll");
@@ -298,7 +286,7 @@ TEST_F(ModuleTest, ConcurrencyOfLoadsFromManyThreads) {
     file += std::to_string(i);
     file += ".dll";
     names.push_back(At(file));
-    Write(names.back(), TinyPe());
+    WriteBytes(names.back(), TinyPe());
   }
   const std::size_t before = TableSize();
   std::vector<std::vector<HMODULE>> seen(kThreads, std::vector<HMODULE>(kNames));

@@ -1,20 +1,20 @@
 // Name → path resolution over a real directory tree.
 #include <gtest/gtest.h>
-#include <stdlib.h>  // mkdtemp, setenv
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "platform/module/resolve_name.h"
+#include "support/scoped_state.h"
 
 namespace fs = std::filesystem;
 using gpvi::module::NameContext;
 using gpvi::module::ResolveWindowsName;
+using gpvi::test::ScopedCurrentPath;
+using gpvi::test::ScopedEnv;
+using gpvi::test::ScratchDir;
 
 namespace {
 
@@ -39,11 +39,6 @@ std::string Backslashed(std::string text) {
 class ResolveTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "gpvi-resolve-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = fs::canonical(pattern);
-    prefix_ = (root_ / "prefix").string();
-    tree_ = (root_ / "tree").string();
     fs::create_directories(root_ / "prefix/dosdevices");
     fs::create_directory_symlink("../drive_c", root_ / "prefix/dosdevices/c:");
     Touch(root_ / "prefix/drive_c/Program Files/App/App.exe");
@@ -53,15 +48,14 @@ class ResolveTest : public ::testing::Test {
       Touch(root_ / "tree" / file);
     }
   }
-  void TearDown() override { fs::remove_all(root_); }
-
   [[nodiscard]] NameContext Context() const {
     return {prefix_, tree_ + "/sub"};
   }
 
-  fs::path root_;
-  std::string prefix_;
-  std::string tree_;
+  const ScratchDir scratch_{"gpvi-resolve-"};
+  const fs::path root_ = scratch_.path();
+  const std::string prefix_ = (root_ / "prefix").string();
+  const std::string tree_ = (root_ / "tree").string();
 };
 
 TEST_F(ResolveTest, NamesMapToTheFilesTheyDenote) {
@@ -148,37 +142,10 @@ TEST_F(ResolveTest, WithoutAPrefixOrDirectoryTheirNamesDenoteNothing) {
   EXPECT_TRUE(ResolveWindowsName(tree_ + "/Dir", none));
 }
 
-// Restores the environment variable and the current directory it changed.
-class ProcessState {
- public:
-  ProcessState() : cwd_(fs::current_path()) {
-    for (const char* name : {"WINEPREFIX", "HOME"}) {
-      const char* value = std::getenv(name);
-      saved_.emplace_back(name, value ? std::optional<std::string>(value) : std::nullopt);
-    }
-  }
-  ~ProcessState() {
-    fs::current_path(cwd_);
-    for (const auto& [name, value] : saved_) {
-      if (value) {
-        ::setenv(name.c_str(), value->c_str(), 1);
-      } else {
-        ::unsetenv(name.c_str());
-      }
-    }
-  }
-  ProcessState(const ProcessState&) = delete;
-  ProcessState& operator=(const ProcessState&) = delete;
-
- private:
-  fs::path cwd_;
-  std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
-};
-
 TEST_F(ResolveTest, TheProcessContextComesFromTheEnvironmentAndDirectory) {
-  const ProcessState restore;
+  const ScopedCurrentPath restoreDirectory;
   fs::current_path(tree_ + "/sub");
-  ::setenv("WINEPREFIX", prefix_.c_str(), 1);
+  ScopedEnv winePrefix("WINEPREFIX", prefix_);
   EXPECT_EQ(ResolveWindowsName("deeper/TARGET.BIN"), tree_ + "/sub/deeper/target.bin");
   EXPECT_EQ(ResolveWindowsName("c:\\program files"),
             prefix_ + "/dosdevices/c:/Program Files");
@@ -186,11 +153,11 @@ TEST_F(ResolveTest, TheProcessContextComesFromTheEnvironmentAndDirectory) {
   // An empty WINEPREFIX counts as unset: $HOME/.wine.
   fs::create_directories(root_ / "home/.wine/dosdevices");
   fs::create_directory_symlink("../../../prefix/drive_c", root_ / "home/.wine/dosdevices/c:");
-  ::setenv("WINEPREFIX", "", 1);
-  ::setenv("HOME", (root_ / "home").c_str(), 1);
+  winePrefix.Set("");
+  const ScopedEnv home("HOME", (root_ / "home").string());
   EXPECT_EQ(ResolveWindowsName("C:\\Program Files"),
             (root_ / "home/.wine/dosdevices/c:/Program Files").string());
-  ::unsetenv("WINEPREFIX");
+  winePrefix.Set(std::nullopt);
   EXPECT_EQ(ResolveWindowsName("C:\\Program Files"),
             (root_ / "home/.wine/dosdevices/c:/Program Files").string());
 }

@@ -3,23 +3,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <fstream>
-#include <iterator>
-
+#include "platform/checked_cursor.h"
 #include "version_fixture.h"
 
 namespace gpvi::test {
 namespace {
-
-Bytes ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-std::uint32_t U32(const Bytes& b, std::uint64_t at) {
-  return static_cast<std::uint32_t>(b[at] | (b[at + 1] << 8) | (b[at + 2] << 16)) |
-         (static_cast<std::uint32_t>(b[at + 3]) << 24);
-}
 
 TEST_F(VersionFiles, WritePeMatchesBuildPeAndLayout) {
   PeImage image;
@@ -32,23 +20,26 @@ TEST_F(VersionFiles, WritePeMatchesBuildPeAndLayout) {
   const BuiltPe built = BuildPeWithLayout(image);
   const auto path = Dir() / "same.dll";
   const PeLayout written = WritePeWithLayout(path, image);
-  EXPECT_EQ(ReadAll(path), built.bytes);
+  EXPECT_EQ(ReadBytes(path), built.bytes);
   EXPECT_EQ(written.fileSize, built.bytes.size());
 
   const Bytes& b = built.bytes;
   const PeLayout& l = built.layout;
-  EXPECT_EQ(U32(b, l.eLfanewField), l.peSignature);
-  EXPECT_EQ(U32(b, l.peSignature), 0x00004550U);
-  EXPECT_EQ(b[l.optionalHeader] | (b[l.optionalHeader + 1] << 8), 0x20B);
-  EXPECT_EQ(U32(b, l.resourceDataDirectory), l.resourceSectionRva);
+  // value() throws for a field past the end, which fails the test.
+  const ByteView view(b.data(), b.size());
+  const auto u32 = [&](std::uint64_t at) { return view.U32(at).value(); };
+  EXPECT_EQ(u32(l.eLfanewField), l.peSignature);
+  EXPECT_EQ(u32(l.peSignature), 0x00004550U);
+  EXPECT_EQ(view.U16(l.optionalHeader).value(), 0x20B);
+  EXPECT_EQ(u32(l.resourceDataDirectory), l.resourceSectionRva);
   ASSERT_TRUE(l.resourceSectionHeader.has_value());
-  EXPECT_EQ(U32(b, *l.resourceSectionHeader + kSectionPointerToRawData), l.resourceSection);
+  EXPECT_EQ(u32(*l.resourceSectionHeader + kSectionPointerToRawData), l.resourceSection);
   ASSERT_EQ(l.versions.size(), 2U);
   for (std::size_t i = 0; i < 2; ++i) {
     const auto& v = l.versions[i];
-    EXPECT_EQ(U32(b, v.languageEntry), image.versions[i].language);
-    EXPECT_EQ(U32(b, v.dataEntry) - l.resourceSectionRva, v.data - l.resourceSection);
-    EXPECT_EQ(U32(b, v.dataEntry + kDataEntrySizeField), image.versions[i].block.size());
+    EXPECT_EQ(u32(v.languageEntry), image.versions[i].language);
+    EXPECT_EQ(u32(v.dataEntry) - l.resourceSectionRva, v.data - l.resourceSection);
+    EXPECT_EQ(u32(v.dataEntry + kDataEntrySizeField), image.versions[i].block.size());
     EXPECT_TRUE(std::equal(image.versions[i].block.begin(), image.versions[i].block.end(),
                            b.begin() + static_cast<std::ptrdiff_t>(v.data)));
   }

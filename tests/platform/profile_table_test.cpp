@@ -13,6 +13,7 @@
 #include "platform/profile/default_text.h"
 #include "platform/profile/profile_reader.h"
 #include "profile_test_support.h"
+#include "support/pe_writer.h"
 
 namespace gpvi::test {
 namespace {
@@ -173,37 +174,14 @@ std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
   return out;
 }
 
-std::u32string DecodeUtf8(std::string_view text) {
-  std::u32string out;
-  for (std::size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    const int extra = c < 0x80 ? 0 : c < 0xE0 ? 1 : c < 0xF0 ? 2 : 3;
-    char32_t code = extra == 0 ? c : c & (0x3F >> extra);
-    for (int k = 1; k <= extra; ++k) {
-      code = (code << 6) | (static_cast<unsigned char>(text[i + static_cast<std::size_t>(k)]) & 0x3F);
-    }
-    out += code;
-    i += static_cast<std::size_t>(extra) + 1;
-  }
-  return out;
-}
-
-std::string EncodeUtf16(std::string_view text, bool littleEndian) {
+// The text behind its byte-order mark, each unit in the given byte order.
+std::string EncodeUtf16(const std::string& text, bool littleEndian) {
   std::string out;
-  const auto unit = [&](unsigned value) {
-    const auto hi = static_cast<char>(value >> 8);
-    const auto lo = static_cast<char>(value & 0xFF);
+  for (const char16_t unit : u"\uFEFF" + Utf16(text)) {
+    const auto hi = static_cast<char>(unit >> 8);
+    const auto lo = static_cast<char>(unit & 0xFF);
     out += littleEndian ? lo : hi;
     out += littleEndian ? hi : lo;
-  };
-  unit(0xFEFF);
-  for (const char32_t code : DecodeUtf8(text)) {
-    if (code >= 0x10000) {
-      unit(0xD800 + ((code - 0x10000) >> 10));
-      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
-    } else {
-      unit(code);
-    }
   }
   return out;
 }

@@ -29,8 +29,6 @@ struct CorruptionCase {
 
 void PrintTo(const CorruptionCase& c, std::ostream* os) { *os << c.name; }
 
-void U16At(Bytes& b, std::uint64_t at, std::uint16_t v) { PatchU16(b, at, v); }
-void U32At(Bytes& b, std::uint64_t at, std::uint32_t v) { PatchU32(b, at, v); }
 std::uint64_t Rsrc(const PeLayout& l) { return *l.resourceSectionHeader; }
 std::uint64_t Block(const PeLayout& l) { return l.versions[0].data; }
 
@@ -43,91 +41,96 @@ const CorruptionCase kCorruptions[] = {
      [](Bytes& b, const PeLayout& l) { b.resize(*l.versionTypeDirectory + 10); }},
     {"CutInBlock", [](Bytes& b, const PeLayout& l) { b.resize(Block(l) + 1); }},
     {"NotMz", [](Bytes& b, const PeLayout&) { b[0] = 'X'; }},
-    {"ELfanewPastEnd", [](Bytes& b, const PeLayout& l) { U32At(b, l.eLfanewField, 0xFFFFFFF0); }},
+    {"ELfanewPastEnd",
+     [](Bytes& b, const PeLayout& l) { PatchU32(b, l.eLfanewField, 0xFFFFFFF0); }},
     {"ELfanewAtLastBytes",
      [](Bytes& b, const PeLayout& l) {
-       U32At(b, l.eLfanewField, static_cast<std::uint32_t>(b.size() - 2));
+       PatchU32(b, l.eLfanewField, static_cast<std::uint32_t>(b.size() - 2));
      }},
     {"NoPeSignature", [](Bytes& b, const PeLayout& l) { b[l.peSignature + 1] = 'X'; }},
-    {"RomImageMagic", [](Bytes& b, const PeLayout& l) { U16At(b, l.optionalHeader, 0x107); }},
+    {"RomImageMagic", [](Bytes& b, const PeLayout& l) { PatchU16(b, l.optionalHeader, 0x107); }},
     {"OptionalHeaderTooShort",
-     [](Bytes& b, const PeLayout& l) { U16At(b, l.sizeOfOptionalHeaderField, 96); }},
+     [](Bytes& b, const PeLayout& l) { PatchU16(b, l.sizeOfOptionalHeaderField, 96); }},
     {"TwoDataDirectories",
-     [](Bytes& b, const PeLayout& l) { U32At(b, l.numberOfRvaAndSizesField, 2); }},
+     [](Bytes& b, const PeLayout& l) { PatchU32(b, l.numberOfRvaAndSizesField, 2); }},
     {"SectionTablePastEnd",
-     [](Bytes& b, const PeLayout& l) { U16At(b, l.sizeOfOptionalHeaderField, 0xFFFF); }},
+     [](Bytes& b, const PeLayout& l) { PatchU16(b, l.sizeOfOptionalHeaderField, 0xFFFF); }},
     {"SectionCountPastEnd",
      [](Bytes& b, const PeLayout& l) {
-       U16At(b, l.numberOfSectionsField, 0xFFFF);
-       U32At(b, l.resourceDataDirectory, 0x00F00000);
+       PatchU16(b, l.numberOfSectionsField, 0xFFFF);
+       PatchU32(b, l.resourceDataDirectory, 0x00F00000);
      }},
-    {"ResourceRvaZero", [](Bytes& b, const PeLayout& l) { U32At(b, l.resourceDataDirectory, 0); }},
+    {"ResourceRvaZero",
+     [](Bytes& b, const PeLayout& l) { PatchU32(b, l.resourceDataDirectory, 0); }},
     {"ResourceRvaOutsideSections",
-     [](Bytes& b, const PeLayout& l) { U32At(b, l.resourceDataDirectory, 0x00900000); }},
+     [](Bytes& b, const PeLayout& l) { PatchU32(b, l.resourceDataDirectory, 0x00900000); }},
     {"ResourceRvaAllOnes",
-     [](Bytes& b, const PeLayout& l) { U32At(b, l.resourceDataDirectory, 0xFFFFFFFF); }},
+     [](Bytes& b, const PeLayout& l) { PatchU32(b, l.resourceDataDirectory, 0xFFFFFFFF); }},
     {"ResourceSizeAllOnes",
-     [](Bytes& b, const PeLayout& l) { U32At(b, l.resourceDataDirectory + 4, 0xFFFFFFFF); },
+     [](Bytes& b, const PeLayout& l) { PatchU32(b, l.resourceDataDirectory + 4, 0xFFFFFFFF); },
      true},
     {"SectionRawPointerAllOnes",
      [](Bytes& b, const PeLayout& l) {
-       U32At(b, Rsrc(l) + kSectionPointerToRawData, 0xFFFFFFFF);
+       PatchU32(b, Rsrc(l) + kSectionPointerToRawData, 0xFFFFFFFF);
      }},
     {"SectionRawSizeAllOnes",  // raw data counted only up to the end of the file
-     [](Bytes& b, const PeLayout& l) { U32At(b, Rsrc(l) + kSectionSizeOfRawData, 0xFFFFFFFF); },
+     [](Bytes& b, const PeLayout& l) { PatchU32(b, Rsrc(l) + kSectionSizeOfRawData, 0xFFFFFFFF); },
      true},
     {"SectionAddressAllOnes",
      [](Bytes& b, const PeLayout& l) {
-       U32At(b, Rsrc(l) + kSectionVirtualAddress, 0xFFFFFFFF);
+       PatchU32(b, Rsrc(l) + kSectionVirtualAddress, 0xFFFFFFFF);
      }},
     {"OverlappingSectionsFirstWins",  // .text claims the resources' RVAs, holding zeros
      [](Bytes& b, const PeLayout& l) {
-       U32At(b, l.sectionTable + kSectionVirtualAddress, l.resourceSectionRva);
+       PatchU32(b, l.sectionTable + kSectionVirtualAddress, l.resourceSectionRva);
      }},
     {"TypeCountPastSection",
-     [](Bytes& b, const PeLayout& l) { U16At(b, l.rootDirectory + kDirectoryIdCount, 0xFFFF); }},
+     [](Bytes& b, const PeLayout& l) { PatchU16(b, l.rootDirectory + kDirectoryIdCount, 0xFFFF); }},
     {"NameCountPastSection",
      [](Bytes& b, const PeLayout& l) {
-       U16At(b, *l.versionTypeDirectory + kDirectoryNamedCount, 0xFFFF);
+       PatchU16(b, *l.versionTypeDirectory + kDirectoryNamedCount, 0xFFFF);
      }},
     {"TypeEntryLoopsToRoot",
      [](Bytes& b, const PeLayout& l) {
-       U32At(b, *l.versionTypeEntry + kEntryOffsetField, 0x80000000U);
+       PatchU32(b, *l.versionTypeEntry + kEntryOffsetField, 0x80000000U);
      }},
     {"NameEntryLoopsToItsDirectory",
      [](Bytes& b, const PeLayout& l) {
        const auto self = static_cast<std::uint32_t>(*l.versionTypeDirectory - l.rootDirectory);
-       U32At(b, l.versions[0].nameEntry + kEntryOffsetField, 0x80000000U | self);
+       PatchU32(b, l.versions[0].nameEntry + kEntryOffsetField, 0x80000000U | self);
      }},
     {"LanguageEntryIsADirectory",
      [](Bytes& b, const PeLayout& l) {
        const auto self = static_cast<std::uint32_t>(l.versions[0].languageDirectory - l.rootDirectory);
-       U32At(b, l.versions[0].languageEntry + kEntryOffsetField, 0x80000000U | self);
+       PatchU32(b, l.versions[0].languageEntry + kEntryOffsetField, 0x80000000U | self);
      }},
     {"TypeEntryIsData",
-     [](Bytes& b, const PeLayout& l) { U32At(b, *l.versionTypeEntry + kEntryOffsetField, 0); }},
+     [](Bytes& b, const PeLayout& l) { PatchU32(b, *l.versionTypeEntry + kEntryOffsetField, 0); }},
     {"EntryOffsetAllOnes",
      [](Bytes& b, const PeLayout& l) {
-       U32At(b, *l.versionTypeEntry + kEntryOffsetField, 0xFFFFFFFF);
+       PatchU32(b, *l.versionTypeEntry + kEntryOffsetField, 0xFFFFFFFF);
      }},
     {"DataEntryPastSection",
      [](Bytes& b, const PeLayout& l) {
-       U32At(b, l.versions[0].languageEntry + kEntryOffsetField, 0x7FFFFFF0);
+       PatchU32(b, l.versions[0].languageEntry + kEntryOffsetField, 0x7FFFFFF0);
      }},
-    {"DataRvaAllOnes", [](Bytes& b, const PeLayout& l) { U32At(b, l.versions[0].dataEntry, 0xFFFFFFFF); }},
+    {"DataRvaAllOnes",
+     [](Bytes& b, const PeLayout& l) { PatchU32(b, l.versions[0].dataEntry, 0xFFFFFFFF); }},
     {"DataSizeAllOnes",
      [](Bytes& b, const PeLayout& l) {
-       U32At(b, l.versions[0].dataEntry + kDataEntrySizeField, 0xFFFFFFFF);
+       PatchU32(b, l.versions[0].dataEntry + kDataEntrySizeField, 0xFFFFFFFF);
      },
      true},
     {"DataSizeBelowHeader",
-     [](Bytes& b, const PeLayout& l) { U32At(b, l.versions[0].dataEntry + kDataEntrySizeField, 4); }},
-    {"RootLengthZero", [](Bytes& b, const PeLayout& l) { U16At(b, Block(l), 0); }},
-    {"RootLengthBelowHeader", [](Bytes& b, const PeLayout& l) { U16At(b, Block(l), 5); }},
-    {"RootLengthAllOnes", [](Bytes& b, const PeLayout& l) { U16At(b, Block(l), 0xFFFF); }, true},
+     [](Bytes& b, const PeLayout& l) {
+       PatchU32(b, l.versions[0].dataEntry + kDataEntrySizeField, 4);
+     }},
+    {"RootLengthZero", [](Bytes& b, const PeLayout& l) { PatchU16(b, Block(l), 0); }},
+    {"RootLengthBelowHeader", [](Bytes& b, const PeLayout& l) { PatchU16(b, Block(l), 5); }},
+    {"RootLengthAllOnes", [](Bytes& b, const PeLayout& l) { PatchU16(b, Block(l), 0xFFFF); }, true},
     {"RootLengthAllOnesPe32Plus",
-     [](Bytes& b, const PeLayout& l) { U16At(b, Block(l), 0xFFFF); }, true, PeFormat::Pe32Plus},
-    {"MachineArm64", [](Bytes& b, const PeLayout& l) { U16At(b, l.coffHeader, 0xAA64); }, true},
+     [](Bytes& b, const PeLayout& l) { PatchU16(b, Block(l), 0xFFFF); }, true, PeFormat::Pe32Plus},
+    {"MachineArm64", [](Bytes& b, const PeLayout& l) { PatchU16(b, l.coffHeader, 0xAA64); }, true},
 };
 
 class VersionCorruption : public VersionFiles,

@@ -2,11 +2,13 @@
 // interface language, which Linux keeps in the locale variables.
 #include <gtest/gtest.h>
 
-#include <array>
-#include <cstdlib>
+#include <filesystem>
+#include <optional>
 #include <ostream>
+#include <string>
 
 #include "platform/version/interface_language.h"
+#include "support/scoped_state.h"
 #include "version_fixture.h"
 
 namespace gpvi::test {
@@ -31,42 +33,27 @@ TEST(VersionLocale, LanguageFromLocaleName) {
   }
 }
 
-// Sets the three locale variables for one test and restores them after.
-class LocaleVariables {
- public:
-  LocaleVariables() {
-    for (std::size_t i = 0; i < kNames.size(); ++i) {
-      const char* value = std::getenv(kNames[i]);  // NOLINT(concurrency-mt-unsafe)
-      saved_[i] = value ? std::optional<std::string>(value) : std::nullopt;
-    }
-  }
-  LocaleVariables(const LocaleVariables&) = delete;
-  LocaleVariables& operator=(const LocaleVariables&) = delete;
-  ~LocaleVariables() {
-    for (std::size_t i = 0; i < kNames.size(); ++i) Set(kNames[i], saved_[i]);
-  }
-  static void Set(const char* name, const std::optional<std::string>& value) {
-    if (value) {
-      ::setenv(name, value->c_str(), 1);  // NOLINT(concurrency-mt-unsafe)
-    } else {
-      ::unsetenv(name);  // NOLINT(concurrency-mt-unsafe)
-    }
-  }
-  void All(std::optional<std::string> all, std::optional<std::string> messages,
-           std::optional<std::string> lang) {
-    Set("LC_ALL", all);
-    Set("LC_MESSAGES", messages);
-    Set("LANG", lang);
-  }
+// Sets the three locale variables, in the order they are read, for one test.
+struct LocaleVariables {
+  explicit LocaleVariables(const std::optional<std::string>& all,
+                           const std::optional<std::string>& messages = std::nullopt,
+                           const std::optional<std::string>& lang = std::nullopt)
+      : all_("LC_ALL", all), messages_("LC_MESSAGES", messages), lang_("LANG", lang) {}
 
- private:
-  static constexpr std::array<const char*, 3> kNames{"LC_ALL", "LC_MESSAGES", "LANG"};
-  std::array<std::optional<std::string>, 3> saved_;
+  ScopedEnv all_, messages_, lang_;
 };
 
 VersionEntry Described(std::uint16_t language, const std::string& text, std::uint16_t name = 1) {
   // The table name is the same in each: the resource's language alone decides.
   return {language, name, BuildVersionBlock(TypicalVersion({{"FileDescription", text}}))};
+}
+
+// The FileDescription a caller reads from the file.
+void ExpectDescription(const std::filesystem::path& path, const std::string& expected) {
+  SCOPED_TRACE(path.filename().string());
+  auto block = LoadBlock(path);
+  ASSERT_TRUE(block.has_value());
+  EXPECT_EQ(QueryText(*block, "\\StringFileInfo\\040904b0\\FileDescription"), expected);
 }
 
 struct ChoiceCase {
@@ -100,11 +87,8 @@ TEST_P(VersionLanguageChoice, PicksLikeWindows) {
                     Described(0x0409, "English")};
   const auto path = Dir() / "languages.dll";
   WritePe(path, image);
-  LocaleVariables locale;
-  locale.All(c.all, c.messages, c.lang);
-  auto block = LoadBlock(path);
-  ASSERT_TRUE(block.has_value());
-  EXPECT_EQ(QueryText(*block, "\\StringFileInfo\\040904b0\\FileDescription"), c.expected);
+  const LocaleVariables locale(c.all, c.messages, c.lang);
+  ExpectDescription(path, c.expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Choices, VersionLanguageChoice, ::testing::ValuesIn(kChoices),
@@ -115,11 +99,8 @@ TEST_F(VersionFiles, FirstLanguageWhenNothingCloser) {
   image.versions = {Described(0x0411, "Japanese"), Described(0x0407, "Deutsch")};
   const auto path = Dir() / "first.dll";
   WritePe(path, image);
-  LocaleVariables locale;
-  locale.All("es_ES", std::nullopt, std::nullopt);
-  auto block = LoadBlock(path);
-  ASSERT_TRUE(block.has_value());
-  EXPECT_EQ(QueryText(*block, "\\StringFileInfo\\040904b0\\FileDescription"), "Japanese");
+  const LocaleVariables locale("es_ES");
+  ExpectDescription(path, "Japanese");
 }
 
 // Name ID 1 is the version resource; without it the first name is taken.
@@ -131,14 +112,9 @@ TEST_F(VersionFiles, NameOneBeforeOthers) {
   image.versions = {Described(0x0409, "Seven", 7)};
   const auto seven = Dir() / "seven.dll";
   WritePe(seven, image);
-  LocaleVariables locale;
-  locale.All("C", std::nullopt, std::nullopt);
-  auto block = LoadBlock(both);
-  ASSERT_TRUE(block.has_value());
-  EXPECT_EQ(QueryText(*block, "\\StringFileInfo\\040904b0\\FileDescription"), "One");
-  block = LoadBlock(seven);
-  ASSERT_TRUE(block.has_value());
-  EXPECT_EQ(QueryText(*block, "\\StringFileInfo\\040904b0\\FileDescription"), "Seven");
+  const LocaleVariables locale("C");
+  ExpectDescription(both, "One");
+  ExpectDescription(seven, "Seven");
 }
 
 }  // namespace

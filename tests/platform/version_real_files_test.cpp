@@ -4,8 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 
 #include "platform/version/byte_source.h"
 #include "platform/version/pe_locator.h"
@@ -16,11 +14,6 @@ namespace {
 
 bool HaveTool(const std::string& tool) {
   return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;  // NOLINT
-}
-
-Bytes ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // The raw version block of a PE file, through the locator.
@@ -77,7 +70,7 @@ TEST_F(VersionFiles, WindresBuildReadsLikeOurWriter) {
   ASSERT_EQ(std::system(build.c_str()), 0) << build;  // NOLINT
 
   const auto ours = Write("ours.dll", BuildPeWithVersion(SampleDescription(), PeFormat::Pe32Plus));
-  const auto theirRaw = RawBlock(ReadFile(dll));
+  const auto theirRaw = RawBlock(ReadBytes(dll));
   ASSERT_TRUE(theirRaw.has_value());
   EXPECT_EQ(*theirRaw, BuildVersionBlock(SampleDescription())) << "the writer's bytes differ";
 

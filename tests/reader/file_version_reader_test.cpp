@@ -2,13 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "platform/module/module_table.h"
 #include "reader/file_version_reader.h"
 #include "support/pe_writer.h"
+#include "support/scoped_state.h"
 
 namespace gpvi::test {
 namespace {
@@ -17,13 +17,6 @@ constexpr char kPoison = '\x7E';
 
 class ReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = (std::filesystem::temp_directory_path() / "gpvi-reader-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-
   std::string Write(const std::string& name, const Bytes& bytes) {
     const auto path = dir_ / name;
     WriteBytes(path, bytes);
@@ -36,7 +29,8 @@ class ReaderTest : public ::testing::Test {
     return buffer;
   }
 
-  std::filesystem::path dir_;
+  const ScratchDir scratch_{"gpvi-reader-"};
+  const std::filesystem::path dir_ = scratch_.path();
 };
 
 TEST_F(ReaderTest, AMissingFileFailsBeforeAnyBlockIsAllocated) {

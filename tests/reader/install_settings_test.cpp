@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,21 +10,13 @@
 #include "reader/file_version_reader.h"
 #include "settings/install_settings.h"
 #include "settings/target_files.h"
+#include "support/scoped_state.h"
 
 namespace gpvi::test {
 namespace {
 
 class InstallSettingsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    ini_ = std::filesystem::temp_directory_path() /
-           ("gpvi-settings-" + std::to_string(::getpid()) + ".ini");
-    setenv("WININI", ini_.c_str(), 1);
-  }
-  void TearDown() override {
-    unsetenv("WININI");
-    std::filesystem::remove(ini_);
-  }
   void Ini(const std::string& text) const { std::ofstream(ini_, std::ios::binary) << text; }
 
   static std::string TargetPath(const char* file) {
@@ -34,7 +25,9 @@ class InstallSettingsTest : public ::testing::Test {
     return path.data();
   }
 
-  std::filesystem::path ini_;
+  const ScratchDir scratch_{"gpvi-settings-"};
+  const std::filesystem::path ini_ = scratch_.path() / "win.ini";
+  const ScopedEnv winini_{"WININI", ini_.string()};
 };
 
 TEST_F(InstallSettingsTest, TargetPathIsTheDirectoryTextWithTheFileNameAppended) {

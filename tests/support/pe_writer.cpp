@@ -2,9 +2,7 @@
 // compilers count them; every quirk is opt-in through the description.
 #include "support/pe_writer.h"
 
-#if defined(_WIN32)
-#include <fstream>
-#else
+#if !defined(_WIN32)
 #include <fcntl.h>
 #include <unistd.h>
 #endif
@@ -12,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <stdexcept>
 #include <system_error>
 
@@ -623,6 +623,11 @@ PeLayout WritePeWithLayout(const std::filesystem::path& path, const PeImage& ima
   return std::move(sparse.layout);
 }
 #endif
+
+Bytes ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 void WritePe(const std::filesystem::path& path, const PeImage& image) {
   WritePeWithLayout(path, image);

@@ -167,6 +167,9 @@ VersionResource TypicalVersion(
 
 void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
 
+// The bytes of the file; none when it cannot be opened.
+Bytes ReadBytes(const std::filesystem::path& path);
+
 // Writes the image with its padding section and overlay as holes, so that a
 // file of gigabytes costs no disk.
 void WritePe(const std::filesystem::path& path, const PeImage& image);

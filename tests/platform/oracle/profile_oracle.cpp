@@ -48,9 +48,14 @@ int main(int argc, char** argv) {
     const bool nullSection = lines[0] == "-";
     const bool nullKey = lines[1] == "-";
     const bool nullDefault = lines[2] == "-";
-    FromHex(nullSection ? "" : lines[0], section);
-    FromHex(nullKey ? "" : lines[1], key);
-    FromHex(nullDefault ? "" : lines[2], fallback);
+    if (!FromHex(nullSection ? "" : lines[0], section) ||
+        !FromHex(nullKey ? "" : lines[1], key) ||
+        !FromHex(nullDefault ? "" : lines[2], fallback)) {
+      // A half byte means a broken case file: asking anyway would compare
+      // another question's answer.
+      std::fprintf(stderr, "%d.args: hex text of odd length\n", index);
+      return 2;
+    }
     const auto capacity = static_cast<DWORD>(std::stoul(lines[3]));
     std::vector<unsigned char> buffer(capacity + kTail, kSentinel);
     const std::string ini = dir + "\\" + std::to_string(index) + ".ini";
