@@ -64,13 +64,7 @@ States MakeStates(const fs::path& dirA, const fs::path& dirB) {
   return s;
 }
 
-// Written beside the target and renamed over it: readers see the old file
-// or the new one, never a part.
-void Replace(const fs::path& path, const Bytes& bytes) {
-  const fs::path next = path.string() + ".next";
-  WriteBytes(next, bytes);
-  fs::rename(next, path);
-}
+void Replace(const fs::path& path, const Bytes& bytes) { TempInstall::ReplaceFileAt(path, bytes); }
 
 void Replace(const fs::path& path, const std::string& text) {
   Replace(path, Bytes(text.begin(), text.end()));

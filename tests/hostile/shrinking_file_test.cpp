@@ -65,11 +65,7 @@ void Truncate(const fs::path& path, std::uint64_t size) {
 }
 
 // Written beside it and renamed over it, as installers replace files.
-void Replace(const fs::path& path, const Bytes& bytes) {
-  const fs::path next = path.string() + ".new";
-  WriteBytes(next, bytes);
-  fs::rename(next, path);
-}
+void Replace(const fs::path& path, const Bytes& bytes) { TempInstall::ReplaceFileAt(path, bytes); }
 
 struct ShrinkRow {
   const char* name;

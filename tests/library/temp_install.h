@@ -40,6 +40,13 @@ class TempInstall {
     std::filesystem::create_directories(path.parent_path());
     WriteBytes(path, bytes);
   }
+  // Written beside the target and renamed over it: readers see the old file
+  // or the new one, never a part.
+  static void ReplaceFileAt(const std::filesystem::path& path, const Bytes& bytes) {
+    const std::filesystem::path next = path.string() + ".next";
+    WriteBytes(next, bytes);
+    std::filesystem::rename(next, path);
+  }
 
   [[nodiscard]] const std::filesystem::path& base() const { return base_.path(); }
   [[nodiscard]] const std::filesystem::path& installDir() const { return installDir_; }
