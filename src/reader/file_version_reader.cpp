@@ -5,7 +5,7 @@
 #include <new>
 
 #include "reader/bounded_text.h"
-#include "reader/module_path.h"
+#include "platform/module_file.h"
 
 namespace gpvi {
 

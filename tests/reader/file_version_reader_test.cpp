@@ -5,7 +5,6 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/module/module_table.h"
 #include "reader/file_version_reader.h"
 #include "support/pe_writer.h"
 #include "support/scoped_state.h"
@@ -97,20 +96,19 @@ TEST_F(ReaderTest, NoUsableTranslationKeepsTheDefaults) {
   EXPECT_EQ(reader.language, 0x0409);
 }
 
-TEST_F(ReaderTest, ASecondReaderFindsTheModuleTheFirstLoaded) {
+TEST_F(ReaderTest, TwoReadersOfOneFileReadTheSameData) {
   const std::string path = Write("twice.exe", BuildPeWithVersion(TypicalVersion({})));
-  ASSERT_EQ(GetModuleHandleA(path.c_str()), nullptr);
-  {
-    FileVersionReader first;
-    ASSERT_TRUE(first.Load(path.c_str()));
-  }
-  const HMODULE loaded = GetModuleHandleA(path.c_str());
-  ASSERT_NE(loaded, nullptr);
-  const std::size_t modules = module::ModuleTable::Instance().size();
+  FileVersionReader first;
+  ASSERT_TRUE(first.Load(path.c_str()));
   FileVersionReader second;
   ASSERT_TRUE(second.Load(path.c_str()));
-  EXPECT_EQ(GetModuleHandleA(path.c_str()), loaded);
-  EXPECT_EQ(module::ModuleTable::Instance().size(), modules);
+  EXPECT_EQ(first.dwFileVersionMS, second.dwFileVersionMS);
+  EXPECT_EQ(first.dwFileVersionLS, second.dwFileVersionLS);
+  auto fromFirst = Poisoned();
+  auto fromSecond = Poisoned();
+  first.QueryString("CompanyName", fromFirst);
+  second.QueryString("CompanyName", fromSecond);
+  EXPECT_EQ(fromFirst, fromSecond);
 }
 
 TEST_F(ReaderTest, AKeyTooLongForTheStringPathFindsNothing) {
