@@ -125,42 +125,61 @@ NameContext ProcessNameContext() {
   return context;
 }
 
-std::optional<std::string> ResolveWindowsName(std::string_view name,
-                                              const NameContext& context) {
+namespace {
+
+// A name taken apart as Windows forms a full path, before any file is
+// looked at: the directory the components hang from, taken as it is, and
+// the components below it.
+struct SplitName {
+  std::string anchor;
+  std::vector<std::string_view> components;
+};
+
+std::optional<SplitName> Split(std::string_view name, const NameContext& context) {
   if (name.empty() || name.find('\0') != std::string_view::npos) {
     return std::nullopt;
   }
-
-  // The directory the components hang from, taken as it is, and the part of
-  // the name below it.
-  std::string anchor;
-  std::vector<std::string_view> components;
+  SplitName split;
   if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
     // "X:name" without a separator would be relative to drive X's own
     // current directory, which only Windows keeps: it starts at the root.
     auto root = DriveRoot(name[0], context);
     if (!root) return std::nullopt;
-    anchor = std::move(*root);
+    split.anchor = std::move(*root);
     name.remove_prefix(2);
   } else if (IsSeparator(name[0])) {
-    anchor = "/";
+    split.anchor = "/";
   } else {
     if (!context.currentDirectory || context.currentDirectory->empty() ||
         context.currentDirectory->front() != '/') {
       return std::nullopt;
     }
-    anchor = "/";
-    AppendComponents(*context.currentDirectory, components);
+    split.anchor = "/";
+    AppendComponents(*context.currentDirectory, split.components);
   }
-  AppendComponents(name, components);
+  AppendComponents(name, split.components);
+  return split;
+}
 
-  std::string path = anchor;
-  if (components.empty()) {
+bool NeedsCurrentDirectory(std::string_view name) {
+  return !name.empty() && !IsSeparator(name[0]) &&
+         !(name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':');
+}
+
+}  // namespace
+
+std::optional<std::string> ResolveWindowsName(std::string_view name,
+                                              const NameContext& context) {
+  auto split = Split(name, context);
+  if (!split) return std::nullopt;
+
+  std::string path = std::move(split->anchor);
+  if (split->components.empty()) {
     struct stat info {};
     if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
     return path;
   }
-  for (const std::string_view component : components) {
+  for (const std::string_view component : split->components) {
     if (path.back() != '/') path += '/';
     if (path.size() > kMaxPathLength ||
         component.size() > kMaxPathLength - path.size()) {
@@ -171,6 +190,51 @@ std::optional<std::string> ResolveWindowsName(std::string_view name,
     path += *entry;
   }
   return path;
+}
+
+std::optional<std::string> MapWindowsName(std::string_view name,
+                                          const NameContext& context) {
+  auto split = Split(name, context);
+  if (!split) return std::nullopt;
+  std::string path = std::move(split->anchor);
+  for (const std::string_view component : split->components) {
+    if (path.back() != '/') path += '/';
+    if (path.size() > kMaxPathLength ||
+        component.size() > kMaxPathLength - path.size()) {
+      return std::nullopt;
+    }
+    path += component;
+  }
+  return path;
+}
+
+int OpenWindowsName(std::string_view name, int flags) {
+  NameContext context;
+  if (const auto prefix = FindWinePrefix()) {
+    context.winePrefix = WithoutTrailingSlashes(std::string(prefix->directory));
+    context.winePrefix->append(prefix->below);
+  }
+  if (NeedsCurrentDirectory(name)) {
+    std::array<char, PATH_MAX> cwd{};
+    if (::getcwd(cwd.data(), cwd.size()) != nullptr) {
+      context.currentDirectory = std::string(cwd.data());
+    }
+  }
+  // The path as written is the common case and costs one open; the search
+  // without regard to case runs only when an entry on the way is missing.
+  const auto exact = MapWindowsName(name, context);
+  if (!exact) {
+    errno = ENOENT;
+    return -1;
+  }
+  const int fd = ::open(exact->c_str(), flags);
+  if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
+  const auto found = ResolveWindowsName(name, context);
+  if (!found) {
+    errno = ENOENT;
+    return -1;
+  }
+  return ::open(found->c_str(), flags);
 }
 
 std::optional<std::string> ResolveWindowsName(std::string_view name) {

@@ -33,6 +33,17 @@ NameContext ProcessNameContext();
 std::optional<std::string> ResolveWindowsName(std::string_view name,
                                               const NameContext& context);
 
+// The Linux path `name` maps to when every component is taken as written,
+// without looking at any file; nothing when the name is unresolvable.
+std::optional<std::string> MapWindowsName(std::string_view name,
+                                          const NameContext& context);
+
+// Opens the file `name` denotes, in this process's context, with open(2)
+// `flags`: the path as written first, and only when an entry on the way is
+// missing the search without regard to case. The descriptor, or -1 with
+// errno set (ENOENT when no such file is found).
+int OpenWindowsName(std::string_view name, int flags);
+
 // The same, in ProcessNameContext().
 std::optional<std::string> ResolveWindowsName(std::string_view name);
 
