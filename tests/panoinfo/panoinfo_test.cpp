@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "exit_codes.h"
+#include "queries/export_catalogue.h"
 #include "run_process.h"
 #include "stub_texts.h"
 
@@ -19,6 +21,16 @@ using panoinfo::kExitNoPasteMatch;
 using panoinfo::kExitOk;
 using panoinfo::kExitUnknownQuery;
 using panoinfo::kExitUsage;
+
+const std::string kQueryCount = std::to_string(panoinfo::kQueryCount);
+
+// The tail of the message for a name or ordinal that is no query.
+std::string NoQueryNamed(const std::string& given) {
+  return "no query named '" + given + "' (names and ordinals " + panoinfo::QueryOrdinalRange() +
+         ": panoinfo --help)";
+}
+
+int LastOrdinal() { return kExportCatalogue.back().ordinal; }
 
 ProcessResult Panoinfo(std::vector<std::string> arguments,
                        const EnvironmentChanges& changes = kDemo) {
@@ -104,7 +116,7 @@ TEST(PanoinfoDemo, JsonIsAcceptedByAJsonParser) {
                             dir.path() + "/out.json");
   ASSERT_EQ(parsed.exitCode, 0) << parsed.err << result.out;
   EXPECT_EQ(parsed.out,
-            "24 © 2019–2026 Quorvel Systems GmbH. All rights reserved. ok C:\\Program Files\\Quorvel\n");
+            kQueryCount + " © 2019–2026 Quorvel Systems GmbH. All rights reserved. ok C:\\Program Files\\Quorvel\n");
 }
 
 // Without Win.ini every version query fails the same way and the install
@@ -143,14 +155,16 @@ TEST(PanoinfoStub, JsonStaysValidWhateverBytesTheLibraryReturns) {
       }
       return digits;
     };
-#define EXPECTED_LINE(ordinal, name, text) expected << (ordinal) << '\t' << hex(text) << '\n';
-    PANOINFO_STUB_TEXTS(EXPECTED_LINE)
-#undef EXPECTED_LINE
+    for (const auto& entry : kExportCatalogue) {
+      if (panoinfo::IsQuery(entry)) {
+        expected << entry.ordinal << '\t' << hex(StubTextFor(entry.name)) << '\n';
+      }
+    }
   }
   const auto checked = RunProgram({GPVI_PYTHON3, GPVI_SOURCE_DIR "/tests/panoinfo/check_json.py",
                             dir.path() + "/out.json", dir.path() + "/expected.tsv"});
   EXPECT_EQ(checked.exitCode, 0) << checked.err << result.out;
-  EXPECT_EQ(checked.out, "checked 24\n");
+  EXPECT_EQ(checked.out, "checked " + kQueryCount + "\n");
 }
 
 TEST(PanoinfoStub, TableShowsControlCharactersEscaped) {
@@ -194,20 +208,20 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"TwoRequests", {"--all", "TQGetPanoComments"}, kExitUsage,
                   "give query names, --all or --paste NAME, not several of them"},
         ErrorCase{"UnknownName", {"TQGetPanoComment"}, kExitUnknownQuery,
-                  "no query named 'TQGetPanoComment' (names and ordinals 2-25: panoinfo --help)"},
+                  NoQueryNamed("TQGetPanoComment")},
         // Arguments and paths come from outside: what they hold that would
         // break the line or drive the terminal is shown escaped.
         ErrorCase{"UnknownNameWithLineEnd", {"a\nb"}, kExitUnknownQuery,
-                  "no query named 'a\\x0Ab' (names and ordinals 2-25: panoinfo --help)"},
+                  NoQueryNamed("a\\x0Ab")},
         ErrorCase{"UnknownOptionWithEscape", {"--\x1b[31mx"}, kExitUsage,
                   "unknown option --\\x1B[31mx (see panoinfo --help)"},
         ErrorCase{"LibraryPathWithLineEnd", {"--library", "/nonexistent/a\nb.so", "#2"}, kExitLibraryLoad,
                   "cannot load the library: /nonexistent/a\\x0Ab.so: cannot open "
                   "shared object file: No such file or directory"},
-        ErrorCase{"OrdinalTooLarge", {"#26"}, kExitUnknownQuery,
-                  "no query named '#26' (names and ordinals 2-25: panoinfo --help)"},
+        ErrorCase{"OrdinalTooLarge", {"#" + std::to_string(LastOrdinal() + 1)}, kExitUnknownQuery,
+                  NoQueryNamed("#" + std::to_string(LastOrdinal() + 1))},
         ErrorCase{"OrdinalNotDecimal", {"--ordinal", "0x7"}, kExitUnknownQuery,
-                  "no query named '0x7' (names and ordinals 2-25: panoinfo --help)"},
+                  NoQueryNamed("0x7")},
         ErrorCase{"OrdinalOfPasteFunc", {"#1"}, kExitUnknownQuery, "PasteFunc (ordinal 1) is not a query; use --paste NAME"},
         ErrorCase{"NameOfPasteFunc", {"pastefunc"}, kExitUnknownQuery,
                   "PasteFunc (ordinal 1) is not a query; use --paste NAME"},
@@ -233,7 +247,9 @@ TEST(PanoinfoStub, PartialLibraryStillAnswersTheExportsItHas) {
 TEST(PanoinfoHelp, ListsEveryExitCodeAndQuery) {
   const auto help = Panoinfo({"--help"});
   EXPECT_EQ(help.exitCode, kExitOk);
-  for (const char* line : {"  4  the library can't be loaded\n", "  #25  TQGetForgeK3AboutVersion\n"}) {
+  const auto& last = kExportCatalogue.back();
+  for (const std::string& line : {std::string("  4  the library can't be loaded\n"),
+                                 "  #" + std::to_string(last.ordinal) + "  " + std::string(last.name) + "\n"}) {
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(Panoinfo({"--version"}).out, "panoinfo " GPVI_VERSION "\n");

@@ -16,7 +16,12 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   });
 }
 
-bool IsQuery(const ExportEntry& entry) { return entry.kind != ExportKind::Paste; }
+const ExportEntry& PasteEntry() {
+  for (const auto& entry : kExportCatalogue) {
+    if (!IsQuery(entry)) return entry;
+  }
+  return kExportCatalogue.front();
+}
 
 ParseOutcome Fail(int exitCode, std::string error) {
   ParseOutcome outcome;
@@ -26,10 +31,15 @@ ParseOutcome Fail(int exitCode, std::string error) {
 }
 
 std::string UnknownQuery(std::string_view given) {
-  if (EqualIgnoringAsciiCase(given, "PasteFunc") || given == "#1" || given == "1") {
-    return "PasteFunc (ordinal 1) is not a query; use --paste NAME";
+  const ExportEntry& paste = PasteEntry();
+  const std::string pasteOrdinal = std::to_string(paste.ordinal);
+  if (EqualIgnoringAsciiCase(given, paste.name) || given == "#" + pasteOrdinal ||
+      given == pasteOrdinal) {
+    return std::string(paste.name) + " (ordinal " + pasteOrdinal +
+           ") is not a query; use --paste NAME";
   }
-  return "no query named '" + std::string(given) + "' (names and ordinals 2-25: panoinfo --help)";
+  return "no query named '" + std::string(given) + "' (names and ordinals " +
+         QueryOrdinalRange() + ": panoinfo --help)";
 }
 
 // Splits "--option=value" so that both spellings of an option with a value work.
@@ -47,6 +57,17 @@ SplitOption Split(std::string_view argument) {
 }
 
 }  // namespace
+
+std::string QueryOrdinalRange() {
+  int first = 0;
+  int last = 0;
+  for (const auto& entry : kExportCatalogue) {
+    if (!IsQuery(entry)) continue;
+    if (first == 0 || entry.ordinal < first) first = entry.ordinal;
+    last = std::max(last, entry.ordinal);
+  }
+  return std::to_string(first) + "-" + std::to_string(last);
+}
 
 const ExportEntry* FindQueryByName(std::string_view name) {
   for (const auto& entry : kExportCatalogue) {
@@ -68,7 +89,8 @@ const ExportEntry* FindQueryByOrdinal(std::string_view digits) {
   return nullptr;
 }
 
-ParseOutcome ParseCommandLine(std::span<const char* const> arguments) {
+ParseOutcome ParseCommandLine(std::span<const char* const> arguments,
+                              const HostPlatform& platform) {
   ParseOutcome outcome;
   Options& options = outcome.options;
   bool all = false;
@@ -132,6 +154,11 @@ ParseOutcome ParseCommandLine(std::span<const char* const> arguments) {
         if (paste) return Fail(kExitUsage, "--paste takes one name");
         paste = std::move(*value);
       } else if (name == "--ini") {
+        if (!platform.offersIniOption) {
+          return Fail(kExitUsage,
+                      "--ini is not offered here: the library reads the Win.ini Windows reads "
+                      "(see panoinfo --help)");
+        }
         if (value->empty()) return Fail(kExitUsage, "--ini needs a file name");
         options.iniFile = std::move(*value);
       } else if (name == "--library") {
@@ -165,27 +192,37 @@ ParseOutcome ParseCommandLine(std::span<const char* const> arguments) {
   return outcome;
 }
 
-std::string HelpText() {
+std::string HelpText(const HostPlatform& platform) {
+  const std::string range = QueryOrdinalRange();
   std::string text =
       "Usage: panoinfo [OPTIONS] NAME|#ORDINAL...\n"
       "       panoinfo [OPTIONS] --all\n"
       "       panoinfo [OPTIONS] --paste NAME\n"
-      "\n"
-      "Loads libGetPanoVersionInfo as a host does (dlopen, dlsym) and prints what\n"
-      "its exports answer.\n"
+      "\n";
+  text += platform.loadingSummary;
+  text +=
       "\n"
       "  NAME...            call these queries (letter case ignored), one text a line\n"
-      "  #N, --ordinal N    call the query with ordinal N (2-25)\n"
-      "  -a, --all          every query, ordinals 2-25, as a table\n"
+      "  #N, --ordinal N    call the query with ordinal N (" + range + ")\n"
+      "  -a, --all          every query, ordinals " + range + ", as a table\n"
       "      --paste NAME   the call text PasteFunc writes for NAME\n"
-      "  -j, --json         print one JSON object instead of text\n"
-      "      --ini FILE     make the library read FILE as Win.ini (sets WININI)\n"
-      "      --library PATH load this library instead of the one next to panoinfo,\n"
-      "                     in ../lib from it, or on the loader's search path\n"
+      "  -j, --json         print one JSON object instead of text\n";
+  if (platform.offersIniOption) {
+    text += "      --ini FILE     make the library read FILE as Win.ini (sets WININI)\n";
+  }
+  text += platform.libraryOptionHelp;
+  text +=
       "      --color WHEN   mark failure texts: auto (on a terminal), always, never\n"
       "  -h, --help         this text\n"
       "  -V, --version      panoinfo's version\n"
-      "\n"
+      "\n";
+  if (!platform.offersIniOption) {
+    text +=
+        "There is no --ini here: the library asks Windows, which reads the Win.ini\n"
+        "of the Windows directory.\n"
+        "\n";
+  }
+  text +=
       "In the table, \"No Win.ini entry found\" and the empty text are dimmed on a\n"
       "terminal; control characters show as \\xNN. In JSON, every query has\n"
       "\"ordinal\", \"name\", \"result\" and \"status\" (\"ok\", \"no-entry\" or \"empty\");\n"

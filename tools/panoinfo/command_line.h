@@ -1,6 +1,7 @@
 // What panoinfo was asked to do, read from its arguments.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -30,13 +31,34 @@ struct ParseOutcome {
   std::string error;  // one line, without the program name
 };
 
-ParseOutcome ParseCommandLine(std::span<const char* const> arguments);
+// What differs between the Linux and the Windows panoinfo, as far as the
+// command line and --help are concerned.
+struct HostPlatform {
+  bool offersIniOption = true;
+  std::string_view loadingSummary;     // --help's lines on how the library is loaded
+  std::string_view libraryOptionHelp;  // --help's lines for --library
+};
 
-// The catalogue entry of a query (ordinals 2 to 25), by name without regard
-// to letter case or by "#N"; nullptr when there is none.
+ParseOutcome ParseCommandLine(std::span<const char* const> arguments,
+                              const HostPlatform& platform);
+
+// The queries are every export of the catalogue but PasteFunc.
+constexpr bool IsQuery(const ExportEntry& entry) { return entry.kind != ExportKind::Paste; }
+
+inline constexpr std::size_t kQueryCount = [] {
+  std::size_t count = 0;
+  for (const auto& entry : kExportCatalogue) count += IsQuery(entry) ? 1 : 0;
+  return count;
+}();
+
+// The ordinals the queries span, "2-25", for messages and --help.
+std::string QueryOrdinalRange();
+
+// The catalogue entry of a query, by name without regard to letter case or
+// by "#N"; nullptr when there is none.
 const ExportEntry* FindQueryByName(std::string_view name);
 const ExportEntry* FindQueryByOrdinal(std::string_view digits);
 
-std::string HelpText();
+std::string HelpText(const HostPlatform& platform);
 
 }  // namespace gpvi::panoinfo

@@ -1,7 +1,5 @@
 // panoinfo: shows what libGetPanoVersionInfo answers on this machine, loading
 // it the way a host does.
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <span>
@@ -10,7 +8,7 @@
 
 #include "command_line.h"
 #include "exit_codes.h"
-#include "query_library.h"
+#include "host_platform.h"
 #include "report.h"
 
 #ifndef GPVI_VERSION
@@ -40,17 +38,17 @@ int Write(const std::string& text) {
 bool UseMarks(gpvi::panoinfo::ColorWhen when) {
   using gpvi::panoinfo::ColorWhen;
   if (when != ColorWhen::Auto) return when == ColorWhen::Always;
-  const char* term = std::getenv("TERM");  // NOLINT(concurrency-mt-unsafe): one thread
-  const char* noColor = std::getenv("NO_COLOR");  // NOLINT(concurrency-mt-unsafe)
+  const char* term = std::getenv("TERM");
+  const char* noColor = std::getenv("NO_COLOR");
   const bool dumb = term != nullptr && std::string(term) == "dumb";
   const bool refused = noColor != nullptr && *noColor != '\0';
-  return isatty(STDOUT_FILENO) == 1 && !dumb && !refused;
+  return gpvi::panoinfo::StandardOutputIsTerminal() && !dumb && !refused &&
+         gpvi::panoinfo::EnableTerminalMarks();
 }
 
 std::string ChooseLibrary(const Options& options) {
   if (options.libraryPath) return *options.libraryPath;
-  return gpvi::panoinfo::ChooseDefaultLibrary(
-      gpvi::panoinfo::DefaultLibraryCandidates(gpvi::panoinfo::ExecutableDirectory()));
+  return gpvi::panoinfo::DefaultLibraryPath();
 }
 
 int RunPaste(const Options& options, const gpvi::panoinfo::QueryLibrary& library) {
@@ -109,7 +107,7 @@ int RunQueries(const Options& options, const gpvi::panoinfo::QueryLibrary& libra
   if (options.action == gpvi::panoinfo::Action::All) {
     return Write(gpvi::panoinfo::RenderTable(results, UseMarks(options.color)));
   }
-  const bool terminal = isatty(STDOUT_FILENO) == 1;
+  const bool terminal = gpvi::panoinfo::StandardOutputIsTerminal();
   std::string out;
   for (const auto& result : results) {
     out += terminal ? gpvi::panoinfo::Printable(result.text) : result.text;
@@ -122,13 +120,15 @@ int RunQueries(const Options& options, const gpvi::panoinfo::QueryLibrary& libra
 
 int main(int argc, char** argv) {
   const std::span<const char* const> arguments(argv + 1, static_cast<std::size_t>(argc - 1));
-  const auto parsed = gpvi::panoinfo::ParseCommandLine(arguments);
+  gpvi::panoinfo::PrepareStandardOutput();
+  const auto& platform = gpvi::panoinfo::ThisHostPlatform();
+  const auto parsed = gpvi::panoinfo::ParseCommandLine(arguments, platform);
   if (parsed.exitCode != 0) return Error(parsed.exitCode, parsed.error);
   const Options& options = parsed.options;
 
   switch (options.action) {
     case gpvi::panoinfo::Action::Help:
-      return Write(gpvi::panoinfo::HelpText());
+      return Write(gpvi::panoinfo::HelpText(platform));
     case gpvi::panoinfo::Action::Version:
       return Write(std::string("panoinfo ") + GPVI_VERSION + "\n");
     default:
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
 
   // The library reads WININI on every call; set it before loading so that
   // nothing it does at load time could see another file.
-  if (options.iniFile && setenv("WININI", options.iniFile->c_str(), 1) != 0) {
+  if (options.iniFile && !gpvi::panoinfo::SetWinIniFile(*options.iniFile)) {
     return Error(gpvi::panoinfo::kExitUsage, "cannot set WININI");
   }
 

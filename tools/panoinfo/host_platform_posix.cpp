@@ -1,11 +1,13 @@
-#include "query_library.h"
-
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 #include <utility>
+#include <vector>
 
+#include "host_platform.h"
 #include "queries/export_catalogue.h"
 
 #ifndef GPVI_RELATIVE_LIBDIR
@@ -18,10 +20,34 @@ namespace {
 constexpr const char* kSonameFile = "libGetPanoVersionInfo.so.1";
 constexpr const char* kDevelopmentFile = "libGetPanoVersionInfo.so";
 
+void* Symbol(void* handle, const std::string& name) { return dlsym(handle, name.c_str()); }
+
+// Directory of the running executable, from /proc/self/exe; empty if unknown.
+std::string ExecutableDirectory() {
+  std::error_code error;
+  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
+  if (error) return {};
+  return self.parent_path().string();
+}
+
 }  // namespace
+
+const HostPlatform& ThisHostPlatform() {
+  static const HostPlatform platform{
+      .offersIniOption = true,
+      .loadingSummary =
+          "Loads libGetPanoVersionInfo as a host does (dlopen, dlsym) and prints what\n"
+          "its exports answer.\n",
+      .libraryOptionHelp =
+          "      --library PATH load this library instead of the one next to panoinfo,\n"
+          "                     in ../lib from it, or on the loader's search path\n",
+  };
+  return platform;
+}
 
 std::optional<QueryLibrary> QueryLibrary::Open(const std::string& path, std::string& error) {
   dlerror();
+  // A path without '/' goes through the loader's search path.
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* reason = dlerror();
@@ -46,18 +72,14 @@ QueryLibrary::~QueryLibrary() {
   if (handle_ != nullptr) dlclose(handle_);
 }
 
-void* QueryLibrary::Symbol(const std::string& name) const {
-  return dlsym(handle_, name.c_str());
-}
-
 // dlsym hands back an object pointer; POSIX guarantees that it converts to
 // the function pointer type the export really has.
 QueryFunction QueryLibrary::Query(const std::string& name) const {
-  return reinterpret_cast<QueryFunction>(Symbol(name));  // NOLINT(*-reinterpret-cast)
+  return reinterpret_cast<QueryFunction>(Symbol(handle_, name));
 }
 
 PasteFunction QueryLibrary::Paste() const {
-  return reinterpret_cast<PasteFunction>(Symbol("PasteFunc"));  // NOLINT(*-reinterpret-cast)
+  return reinterpret_cast<PasteFunction>(Symbol(handle_, "PasteFunc"));
 }
 
 std::string QueryLibrary::LoadedPath() const {
@@ -65,7 +87,7 @@ std::string QueryLibrary::LoadedPath() const {
   // same, and a library that lacks some exports still has others.
   void* anchor = nullptr;
   for (const auto& entry : kExportCatalogue) {
-    anchor = Symbol(std::string(entry.name));
+    anchor = Symbol(handle_, std::string(entry.name));
     if (anchor != nullptr) break;
   }
   Dl_info info{};
@@ -79,8 +101,12 @@ std::string QueryLibrary::LoadedPath() const {
   return {};
 }
 
-std::vector<std::string> DefaultLibraryCandidates(const std::string& executableDirectory) {
+// In order: next to the executable (the build tree), in the library
+// directory relative to it (an install), then the bare file name for the
+// loader's search path.
+std::string DefaultLibraryPath() {
   std::vector<std::string> candidates;
+  const std::string executableDirectory = ExecutableDirectory();
   if (!executableDirectory.empty()) {
     const std::filesystem::path here(executableDirectory);
     const std::filesystem::path libdir = here / GPVI_RELATIVE_LIBDIR;
@@ -89,26 +115,22 @@ std::vector<std::string> DefaultLibraryCandidates(const std::string& executableD
       candidates.push_back((directory / kDevelopmentFile).lexically_normal().string());
     }
   }
-  candidates.emplace_back(kSonameFile);
-  return candidates;
-}
-
-std::string ChooseDefaultLibrary(const std::vector<std::string>& candidates) {
   for (const auto& candidate : candidates) {
     std::error_code ignored;
-    if (candidate.find('/') != std::string::npos &&
-        std::filesystem::is_regular_file(candidate, ignored)) {
-      return candidate;
-    }
+    if (std::filesystem::is_regular_file(candidate, ignored)) return candidate;
   }
-  return candidates.back();
+  return kSonameFile;
 }
 
-std::string ExecutableDirectory() {
-  std::error_code error;
-  const auto self = std::filesystem::read_symlink("/proc/self/exe", error);
-  if (error) return {};
-  return self.parent_path().string();
+void PrepareStandardOutput() {}
+
+bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+bool EnableTerminalMarks() { return true; }
+
+bool SetWinIniFile(const std::string& path) {
+  // The library reads WININI on every call.
+  return setenv("WININI", path.c_str(), 1) == 0;
 }
 
 }  // namespace gpvi::panoinfo
