@@ -1,7 +1,11 @@
-# cmake --install: the library with its SONAME links, the public header,
-# panoinfo, a pkg-config file and a CMake package, in the GNU directories
-# under the prefix. Linux only: the Windows DLL ships by other means.
-if(WIN32 OR CMAKE_CROSSCOMPILING)
+# cmake --install: the library, the public header, panoinfo, a pkg-config
+# file and a CMake package, in the GNU directories under the prefix. On
+# Linux the library comes with its SONAME links; on Windows the prefix is
+# what a zip of the DLL holds: bin/ the DLL and panoinfo.exe, lib/ the import
+# libraries for MinGW and for Microsoft's linker and the module definition
+# they are made from, and the README and licence at the top.
+# Components: runtime (the shared library), development, panoinfo.
+if(CMAKE_CROSSCOMPILING AND NOT WIN32)
   return()
 endif()
 
@@ -19,11 +23,23 @@ set(gpvi_cmake_dir ${CMAKE_INSTALL_LIBDIR}/cmake/GetPanoVersionInfo)
 set(gpvi_pkgconfig_dir ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 
 install(TARGETS GetPanoVersionInfo EXPORT GetPanoVersionInfoTargets
-  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
+    NAMELINK_COMPONENT development
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
 install(EXPORT GetPanoVersionInfoTargets
   NAMESPACE GetPanoVersionInfo::
-  DESTINATION ${gpvi_cmake_dir})
+  DESTINATION ${gpvi_cmake_dir} COMPONENT development)
+if(WIN32)
+  # Made beside the DLL after each link (cmake/WindowsImportLibraries.cmake).
+  install(FILES ${GPVI_MSVC_IMPORT_LIBRARY} DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    COMPONENT development)
+  install(FILES ${GPVI_IMPORT_DEF} DESTINATION ${CMAKE_INSTALL_LIBDIR}
+    RENAME GetPanoVersionInfo.def COMPONENT development)
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+    DESTINATION . COMPONENT runtime)
+endif()
 
 configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/GetPanoVersionInfoConfig.cmake.in
@@ -35,7 +51,7 @@ write_basic_package_version_file(
 install(FILES
   ${PROJECT_BINARY_DIR}/GetPanoVersionInfoConfig.cmake
   ${PROJECT_BINARY_DIR}/GetPanoVersionInfoConfigVersion.cmake
-  DESTINATION ${gpvi_cmake_dir})
+  DESTINATION ${gpvi_cmake_dir} COMPONENT development)
 
 # The .pc file finds the prefix from its own place, so an install moved or
 # made with `cmake --install --prefix` elsewhere still points at itself.
@@ -53,9 +69,20 @@ else()
 endif()
 configure_file(${CMAKE_CURRENT_LIST_DIR}/GetPanoVersionInfo.pc.in
   ${PROJECT_BINARY_DIR}/GetPanoVersionInfo.pc @ONLY)
-install(FILES ${PROJECT_BINARY_DIR}/GetPanoVersionInfo.pc DESTINATION ${gpvi_pkgconfig_dir})
+install(FILES ${PROJECT_BINARY_DIR}/GetPanoVersionInfo.pc DESTINATION ${gpvi_pkgconfig_dir}
+  COMPONENT development)
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/GetPanoVersionInfo.h
-  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
-install(TARGETS panoinfo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS panoinfo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT panoinfo)
+if(NOT WIN32)
+  # Compressed without a name or time stamp, as Debian ships manual pages.
+  set(gpvi_man_page ${PROJECT_BINARY_DIR}/panoinfo.1.gz)
+  add_custom_command(OUTPUT ${gpvi_man_page}
+    COMMAND gzip -9 -n -c ${PROJECT_SOURCE_DIR}/doc/panoinfo.1 > ${gpvi_man_page}
+    DEPENDS ${PROJECT_SOURCE_DIR}/doc/panoinfo.1
+    COMMENT "Compressing the manual page")
+  add_custom_target(gpvi_man_page ALL DEPENDS ${gpvi_man_page})
+  install(FILES ${gpvi_man_page} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT panoinfo)
+endif()

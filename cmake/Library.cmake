@@ -34,3 +34,4 @@ else()
     VERSION ${PROJECT_VERSION}
     SOVERSION ${PROJECT_VERSION_MAJOR})
 endif()
+include(${PROJECT_SOURCE_DIR}/cmake/WindowsImportLibraries.cmake)
