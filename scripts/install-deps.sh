@@ -11,6 +11,7 @@ default_packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 wine32:i386
+  zip unzip lld llvm dpkg-dev man-db
 )
 if [ $# -gt 0 ]; then
   packages=("$@")
