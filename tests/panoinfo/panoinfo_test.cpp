@@ -2,6 +2,7 @@
 // missing Win.ini, and against stand-in libraries that are broken on purpose.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -38,38 +39,31 @@ ProcessResult Panoinfo(std::vector<std::string> arguments,
   return RunProgram(arguments, changes);
 }
 
+// The output the README shows for `command` run against the sample install:
+// the indented lines after "    $ COMMAND", up to the first blank line.
+std::string ReadmeOutputOf(const std::string& command) {
+  std::ifstream in(GPVI_SOURCE_DIR "/README.md", std::ios::binary);
+  std::string line;
+  while (std::getline(in, line) && line != "    $ " + command) {
+  }
+  std::string output;
+  while (std::getline(in, line) && line.starts_with("    ")) output += line.substr(4) + "\n";
+  return output;
+}
+
 TEST(PanoinfoDemo, AllPrintsTheAlignedTableOfEveryQuery) {
   const auto result = Panoinfo({"--all"});
   ASSERT_EQ(result.exitCode, kExitOk) << result.err;
   EXPECT_EQ(result.err, "");
   // Every kind of answer: strings, numeric versions, the install path, the
-  // about-version texts, and Win.ini's PNInfoString for the missing SpecialBuild.
-  EXPECT_EQ(result.out,
-            " #  Query                       Result\n"
-            " 2  TQGetPanoInstallPath        C:\\Program Files\\Quorvel\n"
-            " 3  TQGetPanoComments           Stitches, levels and reviews panoramas from the QV capture rigs.\n"
-            " 4  TQGetPanoCompanyName        Quorvel Systems GmbH\n"
-            " 5  TQGetPanoFileDescription    Pano — panorama workstation\n"
-            " 6  TQGetPanoFileVersion1       7.4.2 (build 1187)\n"
-            " 7  TQGetPanoFileVersion2       7.4.2.1187\n"
-            " 8  TQGetPanoInternalName       Pano\n"
-            " 9  TQGetPanoLegalCopyRight     © 2019–2026 Quorvel Systems GmbH. All rights reserved.\n"
-            "10  TQGetPanoLegalTradeMarks    Pano® and Quorvel® are registered trademarks of Quorvel Systems GmbH.\n"
-            "11  TQGetPanoOriginalFileName   Pano.exe\n"
-            "12  TQGetPanoPrivateBuild       Release candidate for field test, not for resale\n"
-            "13  TQGetPanoProductName        Quorvel Pano\n"
-            "14  TQGetPanoProductVersion     7.4 R2\n"
-            "15  TQGetPanoSpecialBuild       Standard build\n"
-            "16  TQGetQVFileDescription      QV capture and viewer\n"
-            "17  TQGetQVFileVersion1         12.0.3.455\n"
-            "18  TQGetQVFileVersion2         12.0.3.455\n"
-            "19  TQGetQVOriginalFileName     Quorvel.exe\n"
-            "20  TQGetForgeFileDescription   Forge – Render-Dienst für Stapelaufträge\n"
-            "21  TQGetForgeFileVersion1      3.9.0-rc2\n"
-            "22  TQGetForgeFileVersion2      3.9.0.64\n"
-            "23  TQGetForgeOriginalFileName  fg.exe\n"
-            "24  TQGetQVK3AboutVersion       12.0 SP1 / 12.0.3.455\n"
-            "25  TQGetForgeK3AboutVersion    3.93.9.0-rc2\n");
+  // about-version texts, and Win.ini's PNInfoString for the missing
+  // SpecialBuild; one row per query, as the README shows it.
+  EXPECT_EQ(result.out, ReadmeOutputOf("WINEPREFIX=build/release/demo panoinfo --all"));
+  EXPECT_EQ(std::ranges::count(result.out, '\n'), static_cast<long>(panoinfo::kQueryCount) + 1);
+  EXPECT_NE(result.out.find(" 7  TQGetPanoFileVersion2       7.4.2.1187\n"), std::string::npos);
+  EXPECT_NE(result.out.find("15  TQGetPanoSpecialBuild       Standard build\n"), std::string::npos);
+  EXPECT_NE(result.out.find("20  TQGetForgeFileDescription   Forge – Render-Dienst für Stapelaufträge\n"),
+            std::string::npos);
 }
 
 TEST(PanoinfoDemo, NamesIgnoreCaseAndOrdinalsGoThroughTheCatalogue) {
