@@ -51,7 +51,7 @@ inline constexpr std::size_t kQueryCount = [] {
   return count;
 }();
 
-// The ordinals the queries span, "2-25", for messages and --help.
+// The span of the queries' ordinals, "first-last", for messages and --help.
 std::string QueryOrdinalRange();
 
 // The catalogue entry of a query, by name without regard to letter case or
