@@ -61,12 +61,17 @@ done
 expect_equal "panoinfo package files" \
   "/usr/bin/panoinfo /usr/share/doc/panoinfo/copyright /usr/share/man/man1/panoinfo.1.gz " \
   "$(listing "$tool")"
-manual=$(man -l "$root/usr/share/man/man1/panoinfo.1.gz" 2>/dev/null || true)
+manual=$(LC_ALL=C MANWIDTH=80 man -l "$root/usr/share/man/man1/panoinfo.1.gz" 2>/dev/null || true)
 if grep -q 'EXIT STATUS' <<<"$manual"; then
   echo "ok: the manual page renders"
 else
   fail "the manual page does not render"
 fi
+# Every option --help offers is in the manual page.
+help=$("$root/usr/bin/panoinfo" --help)
+for option in $(grep -oE -- '--[a-z]+' <<<"$help" | sort -u); do
+  grep -qF -- "$option" <<<"$manual" || fail "the manual page lacks $option"
+done
 
 bash "$here/check_hardening.sh" "$libdir/libGetPanoVersionInfo.so.1.0.0" "$root/usr/bin/panoinfo" ||
   failed=1
