@@ -69,7 +69,9 @@ TEST_F(ResolveTest, NamesMapToTheFilesTheyDenote) {
       // Separators: either kind, repeated, mixed, trailing.
       {tree + "/Dir/file.dll", "tree/Dir/file.dll"},
       {Backslashed(tree) + "\\Dir\\file.dll", "tree/Dir/file.dll"},
-      {"//" + tree + "\\\\Dir/\\/file.dll", "tree/Dir/file.dll"},
+      {tree + "\\\\Dir/\\/file.dll", "tree/Dir/file.dll"},
+      // Two leading separators start a network share's name, as on Windows.
+      {"//" + tree + "/Dir/file.dll", std::nullopt},
       {tree + "\\Dir\\", "tree/Dir"},
       // Case: an exact entry wins over one that differs only in case; a
       // case-insensitive match takes the first of several in byte order.
