@@ -75,7 +75,12 @@ const Row kRows[] = {
     {.name = "UnixAbsolute", .value = "{U}/unix/Quorvel", .wine = "unix"},
     {.name = "SymbolicLink", .value = "C:\\Linked", .wine = "quorvel"},
     {.name = "CutAt130Bytes", .value = kCut, .wine = "quorvel"},
-    {.name = "NoKey", .value = "", .noKey = true},
+    // Without the key the target is the relative "FAILURE\Pano.exe". Windows
+    // looks for a relative module in the host's own folder first, then in
+    // the current one; a host of this library on Linux is no Windows program
+    // with a folder in the prefix, so only the current folder is searched.
+    {.name = "NoKey", .value = "", .wine = "host", .ours = "failure-cwd", .noKey = true},
+    {.name = "NoKeyOnD", .value = "", .cwd = "drive_d/Work", .wine = "host", .ours = "-", .noKey = true},
     {.name = "EmptyValue", .value = "", .cwd = "drive_c/Program Files/Quorvel"},
 
     // Network shares, through dosdevices/unc/<server>/<share>.
@@ -92,6 +97,7 @@ const Row kRows[] = {
     // Letters beyond ASCII.
     {.name = "Windows1252Byte", .value = "C:\\Program Files\\M\xFCller Optik", .wine = "mueller"},
     {.name = "Windows1252Euro", .value = "C:\\Program Files\\\x80uro", .wine = "euro"},
+    {.name = "Windows1252Undefined", .value = "C:\\Program Files\\\x81x", .wine = "c1"},
     {.name = "Utf8WithMark", .value = "C:\\Program Files\\M\xC3\xBCller Optik", .wine = "mueller", .utf8Mark = true},
     // Wine reads a Win.ini without a mark in its ANSI code page, so UTF-8
     // bytes there name another folder; our 8-bit code page is UTF-8, and a
@@ -219,6 +225,10 @@ void LayOut(const fs::path& prefix) {
   plant("drive_c/Program Files/M\xC3\x83\xC2\xBCller Optik", "mojibake");
   plant("drive_c/Program Files/\xE2\x82\xACuro", "euro");
   plant("drive_c/Program Files/Dotted.", "dotted");
+  plant("drive_c/Program Files/\xC2\x81x", "c1");
+  // compare-paths.sh runs the probe from host/, as a host program.
+  plant("host/FAILURE", "host");
+  plant("unix/FAILURE", "failure-cwd");
   plant("drive_d/Quorvel", "d-root");
   plant("drive_d/Work/Quorvel", "d-work");
   plant("shares/apps/Quorvel", "unc");

@@ -327,7 +327,7 @@ std::optional<CurrentFolder> LocateCurrentFolder(const NameContext& context) {
   // Deepest ancestor first, as the nearest drive root holds the folder.
   std::string ancestor;
   for (std::size_t depth = folder.below.size() + 1; depth-- > 0;) {
-    ancestor = "/";
+    ancestor.assign(1, '/');
     for (std::size_t k = 0; k < depth; ++k) {
       if (k > 0) ancestor += '/';
       ancestor.append(folder.below[k]);
@@ -364,7 +364,7 @@ enum class Reading { kUnix, kWindows };
 
 // "\\?\..." and "\??\...": taken as written.
 bool IsVerbatim(std::string_view name) {
-  return name.starts_with("\\\\?\\") || name.starts_with("\\??\\");
+  return name.starts_with(R"(\\?\)") || name.starts_with(R"(\??\)");
 }
 
 // "\\.\...", "//./...", "//?/...": the device namespace, normalised.
@@ -475,7 +475,7 @@ std::optional<SplitName> Split(std::string_view name, const NameContext& context
         return split;
       }
     }
-    split.anchor = "/";
+    split.anchor.assign(1, '/');
     if (!AppendNormalised(name, 0, components)) return std::nullopt;
     return split;
   }
@@ -487,7 +487,7 @@ std::optional<SplitName> Split(std::string_view name, const NameContext& context
       context.currentDirectory->front() != '/') {
     return std::nullopt;
   }
-  split.anchor = "/";
+  split.anchor.assign(1, '/');
   AppendLinuxPath(*context.currentDirectory, components.names);
   const std::size_t depth = components.names.size();
   components.lowest = depth;

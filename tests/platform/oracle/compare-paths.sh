@@ -18,8 +18,9 @@ trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir -p "$work/cases"
 GPVI_PATH_ORACLE_PREFIX=$WINEPREFIX GPVI_PATH_ORACLE_DIR=$work/cases \
   "$build/tests/platform_tests" --gtest_filter=PathOracle.WriteCases >/dev/null
-x86_64-w64-mingw32-g++ -O1 -static -o "$work/path_oracle.exe" "$here/path_oracle.cpp" -lversion
-/usr/lib/wine/wine64 "$work/path_oracle.exe" "Z:${work//\//\\}\\cases" >"$work/wine.txt"
+# The probe is the host program: it lives in the prefix's host/ folder.
+x86_64-w64-mingw32-g++ -O1 -static -o "$WINEPREFIX/host/path_oracle.exe" "$here/path_oracle.cpp" -lversion
+/usr/lib/wine/wine64 "$WINEPREFIX/host/path_oracle.exe" "Z:${work//\//\\}\\cases" >"$work/wine.txt"
 
 differ=0
 while read -r index path loaded found; do
