@@ -91,6 +91,8 @@ const Row kRows[] = {
     {.name = "UncOtherServer", .value = "\\\\otherserver\\apps\\Quorvel"},
     {.name = "UncOtherShare", .value = "\\\\fileserver\\tools\\Quorvel"},
     {.name = "UncServerOnly", .value = "\\\\fileserver"},
+    {.name = "UncDotDotServer", .value = "\\\\..\\c:\\Program Files\\Quorvel"},
+    {.name = "UncDotShare", .value = "\\\\fileserver\\.\\apps\\Quorvel"},
     {.name = "UncUnixLooking", .value = "/{U}/unix/Quorvel"},
     {.name = "ThreeLeadingSlashes", .value = "//{U}/unix/Quorvel"},
 
