@@ -47,6 +47,9 @@ struct Row {
   bool whole = false;
   // Win.ini starts with a UTF-8 byte-order mark.
   bool utf8Mark = false;
+  // Win.ini is UTF-16LE with its byte-order mark (the value written as UTF-8
+  // here).
+  bool utf16 = false;
   // Win.ini has the section but no "InstallDirectory".
   bool noKey = false;
 };
@@ -101,6 +104,8 @@ const Row kRows[] = {
     {.name = "Windows1252Euro", .value = "C:\\Program Files\\\x80uro", .wine = "euro"},
     {.name = "Windows1252Undefined", .value = "C:\\Program Files\\\x81x", .wine = "c1"},
     {.name = "Utf8WithMark", .value = "C:\\Program Files\\M\xC3\xBCller Optik", .wine = "mueller", .utf8Mark = true},
+    {.name = "Utf16", .value = "C:\\Program Files\\M\xC3\xBCller Optik", .wine = "mueller", .utf16 = true},
+    {.name = "Utf16Euro", .value = "C:\\Program Files\\\xE2\x82\xACuro", .wine = "euro", .utf16 = true},
     // Wine reads a Win.ini without a mark in its ANSI code page, so UTF-8
     // bytes there name another folder; our 8-bit code page is UTF-8, and a
     // well-formed UTF-8 name stays what it says.
@@ -204,7 +209,13 @@ std::string WinIni(const Row& row, const fs::path& prefix) {
   std::string ini = row.utf8Mark ? "\xEF\xBB\xBF" : "";
   ini += "[Quorvel Install]\r\n";
   if (!row.noKey) ini += "InstallDirectory=" + Value(row, prefix) + "\r\n";
-  return ini;
+  if (!row.utf16) return ini;
+  std::string wide = "\xFF\xFE";
+  for (const char16_t unit : Utf16(ini)) {
+    wide += static_cast<char>(unit & 0xFFU);
+    wide += static_cast<char>(unit >> 8U);
+  }
+  return wide;
 }
 
 void Symlink(const fs::path& target, const fs::path& link) {
