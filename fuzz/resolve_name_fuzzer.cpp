@@ -1,8 +1,9 @@
 // The name-to-path resolution over arbitrary names, against a small prefix:
 // folders whose names differ in letter case, drives C: and D:, a network
 // share, a folder whose name ends in a dot, a self-link, and the current
-// directory inside C:. The process's own environment and directory are the
-// same, so OpenWindowsName must open what ResolveWindowsName names.
+// directory inside C:. OpenWindowsName runs with the process's environment
+// and directory set to the same, so it must open what ResolveWindowsName
+// names.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -25,6 +26,8 @@ namespace fs = std::filesystem;
 struct Tree {
   fs::path root;
   gpvi::module::NameContext context;
+  int work = -1;  // the current directory of the names
+  int home = -1;  // the fuzzer's own, where it writes its files
 };
 
 Tree& NameTree() {
@@ -69,9 +72,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   tree.context.winePrefix = tree.root.string();
   tree.context.currentDirectory = (drive / "work").string();
   // OpenWindowsName reads the process's own context.
-  if (setenv("WINEPREFIX", tree.root.c_str(), 1) != 0 || chdir((drive / "work").c_str()) != 0) {
-    std::abort();
-  }
+  if (setenv("WINEPREFIX", tree.root.c_str(), 1) != 0) std::abort();
+  tree.work = ::open((drive / "work").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  tree.home = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (tree.work < 0 || tree.home < 0) std::abort();
   if (std::atexit(RemoveTree) != 0) std::abort();
   return 0;
 }
@@ -79,10 +83,15 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using gpvi::fuzz::Require;
   const std::string_view name(reinterpret_cast<const char*>(data), size);  // NOLINT
-  const auto& context = NameTree().context;
+  const Tree& tree = NameTree();
+  const auto& context = tree.context;
   const auto path = gpvi::module::ResolveWindowsName(name, context);
 
+  // Only for this call: libFuzzer names its corpus and artifacts relative to
+  // its own directory.
+  Require(::fchdir(tree.work) == 0, "enter the names' directory");
   const int fd = gpvi::module::OpenWindowsName(name, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  Require(::fchdir(tree.home) == 0, "back to the fuzzer's directory");
   struct stat named {};
   const bool reachable = path && ::stat(path->c_str(), &named) == 0;
   if (fd >= 0) {

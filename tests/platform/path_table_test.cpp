@@ -113,6 +113,19 @@ const Row kRows[] = {
     // Not well-formed UTF-8 as a whole: every byte is read as Windows-1252.
     {.name = "Windows1252WithUtf8Looks", .value = "C:\\Program Files\\M\xC3\xBCller Optik\\..\\M\xFCller Optik", .wine = "mueller"},
 
+    // Characters Windows does not allow in a file name name nothing, even
+    // where Linux holds a folder of that name; ':' inside a name is allowed.
+    {.name = "QuestionMark", .value = "C:\\Program Files\\Quo?vel"},
+    {.name = "Asterisk", .value = "C:\\Program Files\\Quo*vel"},
+    {.name = "DoubleQuote", .value = "C:\\Program Files\\Quo\"vel"},
+    {.name = "LessThan", .value = "C:\\Program Files\\Quo<vel"},
+    {.name = "GreaterThan", .value = "C:\\Program Files\\Quo>vel"},
+    {.name = "Bar", .value = "C:\\Program Files\\Quo|vel"},
+    {.name = "Colon", .value = "C:\\Program Files\\Quo:vel", .wine = "colon"},
+    {.name = "ControlCharacter", .value = "C:\\Program Files\\Quo\x01vel"},
+    {.name = "VerbatimQuestionMark", .value = "\\\\?\\C:\\Program Files\\Quo?vel"},
+    {.name = "UncQuestionMark", .value = "\\\\file?server\\apps\\Quorvel"},
+
     // Trailing dots and spaces of components.
     {.name = "TrailingDot", .value = "C:\\Program Files\\Quorvel.", .wine = "quorvel"},
     {.name = "TrailingDotInner", .value = "C:\\Program Files.\\Quorvel", .wine = "quorvel"},
@@ -238,6 +251,11 @@ void LayOut(const fs::path& prefix) {
   plant("drive_c/Program Files/M\xC3\x83\xC2\xBCller Optik", "mojibake");
   plant("drive_c/Program Files/\xE2\x82\xACuro", "euro");
   plant("drive_c/Program Files/Dotted.", "dotted");
+  for (const auto& [folder, name] : {std::pair{"Quo?vel", "question"}, {"Quo*vel", "asterisk"},
+                                     {"Quo\"vel", "quote"}, {"Quo<vel", "less"}, {"Quo>vel", "greater"}, {"Quo|vel", "bar"},
+                                     {"Quo:vel", "colon"}, {"Quo\x01vel", "control"}}) {
+    plant(fs::path("drive_c/Program Files") / folder, name);
+  }
   plant("drive_c/Program Files/\xC2\x81x", "c1");
   // compare-paths.sh runs the probe from host/, as a host program.
   plant("host/FAILURE", "host");
@@ -260,6 +278,7 @@ void LayOut(const fs::path& prefix) {
   if (!fs::exists(prefix / "dosdevices/z:")) Symlink("/", prefix / "dosdevices/z:");
   Symlink("../drive_d", prefix / "dosdevices/d:");
   Symlink("../../../shares/apps", prefix / "dosdevices/unc/fileserver/apps");
+  Symlink("../../../shares/apps", prefix / "dosdevices/unc/file?server/apps");
 }
 
 // The current folder as Wine names it: below drive_c or drive_d on C: or D:,

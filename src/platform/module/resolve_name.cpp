@@ -119,6 +119,15 @@ struct Components {
 
 bool IsDotName(std::string_view component) { return component == "." || component == ".."; }
 
+// Windows refuses these in a file name, so a name holding one finds nothing
+// even where Linux holds a file of that name (':' it allows, as Wine showed).
+bool IsWindowsFileName(std::string_view component) {
+  return std::none_of(component.begin(), component.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20U || c == '"' || c == '*' || c == '<' ||
+           c == '>' || c == '?' || c == '|';
+  });
+}
+
 // Appends the components of `text`, separated by '\' or '/', as Windows
 // forms a full path before it looks at the disk (Wine's collapse_path did
 // the same in every case measured): "." goes; ".." takes the previous
@@ -159,6 +168,7 @@ bool AppendNormalised(std::string_view text, std::size_t floor, Components& out)
       component.remove_suffix(1);
       if (component.empty() || IsDotName(component)) return false;
     }
+    if (!IsWindowsFileName(component)) return false;
     out.names.push_back(component);
   }
   if (!text.empty() && IsSeparator(text.back())) out.trailingSeparator = true;
@@ -181,7 +191,10 @@ bool AppendVerbatim(std::string_view text, Components& out) {
       return true;
     }
     // A '/' cannot be part of a Linux file name.
-    if (IsDotName(component) || component.find('/') != std::string_view::npos) return false;
+    if (IsDotName(component) || component.find('/') != std::string_view::npos ||
+        !IsWindowsFileName(component)) {
+      return false;
+    }
     out.names.push_back(component);
     if (last) return true;
     start = end + 1;
@@ -324,16 +337,26 @@ std::optional<CurrentFolder> LocateCurrentFolder(const NameContext& context) {
             [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
   if (drives.empty()) return folder;
 
-  // Deepest ancestor first, as the nearest drive root holds the folder.
-  std::string ancestor;
+  // Deepest ancestor first, as the nearest drive root holds the folder. The
+  // ancestors are prefixes of one path, each ended by a NUL put in place.
+  std::string joined;
+  // ends[depth]: where the ancestor of that depth ends ("/" at depth 0).
+  std::vector<std::size_t> ends;
+  ends.push_back(1);
+  for (const std::string_view component : folder.below) {
+    joined += '/';
+    joined.append(component);
+    ends.push_back(joined.size());
+  }
+  if (joined.empty()) joined = std::string(1, '/');
   for (std::size_t depth = folder.below.size() + 1; depth-- > 0;) {
-    ancestor.assign(1, '/');
-    for (std::size_t k = 0; k < depth; ++k) {
-      if (k > 0) ancestor += '/';
-      ancestor.append(folder.below[k]);
-    }
+    const std::size_t end = ends[depth];
+    const char saved = end < joined.size() ? joined[end] : '\0';
+    if (end < joined.size()) joined[end] = '\0';
     struct stat info {};
-    if (::stat(ancestor.c_str(), &info) != 0) continue;
+    const bool found = ::stat(joined.c_str(), &info) == 0;
+    if (end < joined.size()) joined[end] = saved;
+    if (!found) continue;
     for (const Drive& drive : drives) {
       if (drive.device == info.st_dev && drive.inode == info.st_ino) {
         folder.drive = drive.letter;
@@ -434,7 +457,9 @@ std::optional<SplitName> Split(std::string_view name, const NameContext& context
       std::size_t end = 0;
       while (end < rest.size() && !IsSeparator(rest[end])) ++end;
       const std::string_view component = rest.substr(0, end);
-      if (component.empty() || IsDotName(component)) return std::nullopt;
+      if (component.empty() || IsDotName(component) || !IsWindowsFileName(component)) {
+        return std::nullopt;
+      }
       components.names.push_back(component);
       rest.remove_prefix(std::min(end + 1, rest.size()));
     }
