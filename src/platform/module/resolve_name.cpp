@@ -129,8 +129,8 @@ bool IsWindowsFileName(std::string_view component) {
 }
 
 // Appends the components of `text`, separated by '\' or '/', as Windows
-// forms a full path before it looks at the disk (Wine's collapse_path did
-// the same in every case measured): "." goes; ".." takes the previous
+// forms a full path before it looks at the disk (Wine answered so in every
+// case measured): "." goes; ".." takes the previous
 // component away, but none of the first `floor`; a component followed by a
 // separator loses one trailing dot; the last one loses all its trailing dots
 // and spaces. False when the text names nothing: a component that this
@@ -568,7 +568,7 @@ std::optional<std::string> ResolveSplit(const SplitName& split) {
 }
 
 bool NeedsCurrentDirectory(std::string_view name) {
-  if (name.empty() || IsUnc(name)) return false;
+  if (name.empty() || IsVerbatim(name) || IsUnc(name)) return false;
   if (IsDriveLetterPrefix(name)) return name.size() == 2 || !IsSeparator(name[2]);
   return true;
 }
