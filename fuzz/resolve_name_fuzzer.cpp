@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using gpvi::fuzz::Require;
-  const std::string_view name(reinterpret_cast<const char*>(data), size);  // NOLINT
+  const std::string_view name(reinterpret_cast<const char*>(data), size);
   const Tree& tree = NameTree();
   const auto& context = tree.context;
   const auto path = gpvi::module::ResolveWindowsName(name, context);

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -312,17 +313,14 @@ std::string Comments(const char* path) {
 class PathTable : public testing::TestWithParam<Row> {
  protected:
   static void SetUpTestSuite() {
-    scratch_ = new ScratchDir("gpvi-paths-");  // NOLINT(cppcoreguidelines-owning-memory)
+    scratch_ = std::make_unique<ScratchDir>("gpvi-paths-");
     LayOut(scratch_->path());
   }
-  static void TearDownTestSuite() {
-    delete scratch_;  // NOLINT(cppcoreguidelines-owning-memory)
-    scratch_ = nullptr;
-  }
-  static ScratchDir* scratch_;
+  static void TearDownTestSuite() { scratch_.reset(); }
+  static std::unique_ptr<ScratchDir> scratch_;
 };
 
-ScratchDir* PathTable::scratch_ = nullptr;
+std::unique_ptr<ScratchDir> PathTable::scratch_;
 
 TEST_P(PathTable, FindsTheFileWineFinds) {
   const Row& row = GetParam();
