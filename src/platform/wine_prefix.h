@@ -18,7 +18,7 @@ struct WinePrefix {
 
 // The text of an environment variable; empty when it is unset.
 inline std::string_view EnvironmentText(const char* name) {
-  const char* value = std::getenv(name);  // NOLINT(concurrency-mt-unsafe)
+  const char* value = std::getenv(name);
   return value == nullptr ? std::string_view() : std::string_view(value);
 }
 

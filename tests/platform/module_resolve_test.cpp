@@ -1,6 +1,8 @@
 // Name → path resolution over a real directory tree.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -69,7 +71,9 @@ TEST_F(ResolveTest, NamesMapToTheFilesTheyDenote) {
       // Separators: either kind, repeated, mixed, trailing.
       {tree + "/Dir/file.dll", "tree/Dir/file.dll"},
       {Backslashed(tree) + "\\Dir\\file.dll", "tree/Dir/file.dll"},
-      {"//" + tree + "\\\\Dir/\\/file.dll", "tree/Dir/file.dll"},
+      {tree + "\\\\Dir/\\/file.dll", "tree/Dir/file.dll"},
+      // Two leading separators start a network share's name, as on Windows.
+      {"//" + tree + "/Dir/file.dll", std::nullopt},
       {tree + "\\Dir\\", "tree/Dir"},
       // Case: an exact entry wins over one that differs only in case; a
       // case-insensitive match takes the first of several in byte order.
@@ -99,6 +103,24 @@ TEST_F(ResolveTest, NamesMapToTheFilesTheyDenote) {
       {tree + "/Dir/nothing.dll", std::nullopt},
       {tree + "/nothing/file.dll", std::nullopt},
       {tree + "/Dir/file.dll/more", std::nullopt},
+      // A trailing separator asks for a directory.
+      {tree + "/Dir/file.dll/", std::nullopt},
+      {tree + "/Dir/file.dll\\.", "tree/Dir/file.dll"},
+      // Trailing dots and spaces: one dot of an inner component, all of the
+      // last; a component that the trimming leaves as ".." names nothing.
+      {tree + "/Dir./file.dll. . ", "tree/Dir/file.dll"},
+      {tree + "/Dir../file.dll", std::nullopt},
+      {tree + "/Dir/.../file.dll", std::nullopt},
+      // Verbatim names have no Unix form of their own.
+      {"\\\\?\\" + Backslashed(tree) + "\\Dir\\file.dll", std::nullopt},
+      {"\\\\?\\C:\\Program Files\\App\\App.exe", drive + "/Program Files/App/App.exe"},
+      {"\\\\?\\GLOBALROOT\\Device\\x", std::nullopt},
+      {"\\\\?\\C:", drive},
+      {"\\\\?\\", std::nullopt},
+      {"\\\\.\\", std::nullopt},
+      // A share with no share name, or a dot for one, names nothing.
+      {"\\\\server", std::nullopt},
+      {"\\\\..\\c:\\Program Files", std::nullopt},
       {"", std::nullopt},
       {tree + "/Dir/file.dll" + std::string(1, '\0') + "x", std::nullopt},
       {tree + "/Dir/" + std::string(300, 'a'), std::nullopt},
@@ -129,10 +151,42 @@ TEST_F(ResolveTest, NamesOfAnySizeStayBounded) {
   for (int i = 0; i < 100'000; ++i) detour += "Dir\\..\\.\\";
   EXPECT_EQ(ResolveWindowsName(tree_ + "/" + detour + "Dir/file.dll", Context()),
             tree_ + "/Dir/file.dll");
+  // Windows-1252 bytes grow to three UTF-8 bytes each: still bounded.
+  EXPECT_FALSE(ResolveWindowsName(tree_ + "/Dir/" + std::string(2'000, '\x80'), Context()));
+  EXPECT_FALSE(gpvi::module::MapWindowsName(tree_ + "/" + std::string(2'000, '\x80'), Context()));
+
   std::string climbing;
   for (int i = 0; i < 100'000; ++i) climbing += "../";
   EXPECT_EQ(ResolveWindowsName(climbing + tree_.substr(1) + "/Dir", Context()),
             tree_ + "/Dir");
+}
+
+TEST_F(ResolveTest, MappingTakesComponentsAsWrittenAndMarksDirectories) {
+  using gpvi::module::MapWindowsName;
+  EXPECT_EQ(MapWindowsName("c:\\PROGRAM FILES\\x.", Context()),
+            prefix_ + "/dosdevices/c:/PROGRAM FILES/x");
+  EXPECT_EQ(MapWindowsName("C:\\Program Files\\", Context()),
+            prefix_ + "/dosdevices/c:/Program Files/");
+  EXPECT_EQ(MapWindowsName("C:\\M\xFCller", Context()), prefix_ + "/dosdevices/c:/M\xC3\xBCller");
+  EXPECT_EQ(MapWindowsName("\\\\Server\\Share\\x", Context()),
+            prefix_ + "/dosdevices/unc/Server/Share/x");
+  // A name that starts with '/' is first a Unix path.
+  EXPECT_EQ(MapWindowsName(tree_ + "/Dir", Context()), tree_ + "/Dir");
+}
+
+TEST_F(ResolveTest, OpeningWhatIsNotThereSetsErrno) {
+  const ScopedCurrentPath restoreDirectory;
+  fs::current_path(tree_ + "/sub");
+  const ScopedEnv winePrefix("WINEPREFIX", prefix_);
+  for (const std::string& name : {std::string("C:\\nothing"), std::string("\\\\?\\C:\\a\\..\\b"),
+                                  std::string()}) {
+    errno = 0;
+    EXPECT_EQ(gpvi::module::OpenWindowsName(name, O_RDONLY), -1) << name;
+    EXPECT_EQ(errno, ENOENT) << name;
+  }
+  errno = 0;
+  EXPECT_EQ(gpvi::module::OpenWindowsName("C:\\" + std::string(300, 'a'), O_RDONLY), -1);
+  EXPECT_EQ(errno, ENAMETOOLONG);
 }
 
 TEST_F(ResolveTest, WithoutAPrefixOrDirectoryTheirNamesDenoteNothing) {

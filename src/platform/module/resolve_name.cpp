@@ -5,12 +5,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <vector>
 
 #include "platform/text/ascii_case.h"
+#include "platform/text/utf8_encoding.h"
 #include "platform/wine_prefix.h"
 
 namespace gpvi::module {
@@ -25,19 +28,190 @@ constexpr bool IsAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-// Appends the components of `text` to `components`, applying "." and ".."
-// lexically; a ".." with nothing left to remove stays at the root.
-void AppendComponents(std::string_view text,
-                      std::vector<std::string_view>& components) {
+constexpr bool IsDriveLetterPrefix(std::string_view text) {
+  return text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == ':';
+}
+
+// ---------------------------------------------------------------------------
+// Code pages. A Win.ini that a Windows program wrote without a byte-order
+// mark holds Windows-1252 bytes, and Wine reads it so; our 8-bit code page is
+// UTF-8. A name that is well-formed UTF-8 is taken as UTF-8, any other is
+// read byte by byte as Windows-1252 (the whole name, as a file has one code
+// page), because Linux file names under Wine are UTF-8.
+
+// Windows-1252 0x80..0x9F; the five bytes it leaves undefined map to the C1
+// control of the same value, as MultiByteToWideChar maps them.
+constexpr std::array<char16_t, 32> kWindows1252High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+constexpr bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0U) == 0x80U; }
+
+// Well-formed as the Unicode standard defines it: shortest forms only, no
+// surrogates, nothing above U+10FFFF.
+bool IsWellFormedUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<std::uint8_t>(text[i]);
+    if (lead < 0x80U) {
+      ++i;
+      continue;
+    }
+    std::size_t length = 0;
+    std::uint8_t low = 0x80U;
+    std::uint8_t high = 0xBFU;
+    if (lead >= 0xC2U && lead <= 0xDFU) {
+      length = 2;
+    } else if (lead >= 0xE0U && lead <= 0xEFU) {
+      length = 3;
+      if (lead == 0xE0U) low = 0xA0U;
+      if (lead == 0xEDU) high = 0x9FU;
+    } else if (lead >= 0xF0U && lead <= 0xF4U) {
+      length = 4;
+      if (lead == 0xF0U) low = 0x90U;
+      if (lead == 0xF4U) high = 0x8FU;
+    } else {
+      return false;
+    }
+    if (length > text.size() - i) return false;
+    const auto second = static_cast<std::uint8_t>(text[i + 1]);
+    if (second < low || second > high) return false;
+    for (std::size_t k = 2; k < length; ++k) {
+      if (!IsContinuation(static_cast<std::uint8_t>(text[i + k]))) return false;
+    }
+    i += length;
+  }
+  return true;
+}
+
+// `name` itself when it is UTF-8, else its Windows-1252 reading written as
+// UTF-8 into `storage`.
+std::string_view AsUtf8(std::string_view name, std::string& storage) {
+  if (IsWellFormedUtf8(name)) return name;
+  storage.clear();
+  storage.reserve(name.size() * 3);
+  for (const char c : name) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    const char32_t code = (byte >= 0x80U && byte < 0xA0U) ? kWindows1252High.at(byte - 0x80U)
+                                                            : char32_t{byte};
+    const Utf8Bytes encoded = EncodeUtf8(code);
+    for (std::size_t k = 0; k < encoded.size; ++k) {
+      storage.push_back(static_cast<char>(encoded.bytes.at(k)));
+    }
+  }
+  return storage;
+}
+
+// ---------------------------------------------------------------------------
+// Components.
+
+// The components a name names below its anchor.
+struct Components {
+  std::vector<std::string_view> names;
+  // The name ends in a separator: it denotes a directory.
+  bool trailingSeparator = false;
+  // The fewest names held at any moment, for telling whether ".." climbed
+  // into the components that were there before.
+  std::size_t lowest = 0;
+};
+
+bool IsDotName(std::string_view component) { return component == "." || component == ".."; }
+
+// Windows refuses these in a file name, so a name holding one finds nothing
+// even where Linux holds a file of that name (':' it allows, as Wine showed).
+bool IsWindowsFileName(std::string_view component) {
+  return std::none_of(component.begin(), component.end(), [](char c) {
+    return static_cast<unsigned char>(c) < 0x20U || c == '"' || c == '*' || c == '<' ||
+           c == '>' || c == '?' || c == '|';
+  });
+}
+
+// Appends the components of `text`, separated by '\' or '/', as Windows
+// forms a full path before it looks at the disk (Wine answered so in every
+// case measured): "." goes; ".." takes the previous
+// component away, but none of the first `floor`; a component followed by a
+// separator loses one trailing dot; the last one loses all its trailing dots
+// and spaces. False when the text names nothing: a component that this
+// trimming turned into "." or "..".
+bool AppendNormalised(std::string_view text, std::size_t floor, Components& out) {
+  out.lowest = std::min(out.lowest, out.names.size());
   std::size_t start = 0;
+  out.trailingSeparator = false;
   while (start < text.size()) {
     std::size_t end = start;
     while (end < text.size() && !IsSeparator(text[end])) ++end;
-    const std::string_view component = text.substr(start, end - start);
+    std::string_view component = text.substr(start, end - start);
+    const bool last = end == text.size();
+    start = end + 1;
+    if (component.empty()) {
+      out.trailingSeparator = true;
+      continue;
+    }
+    out.trailingSeparator = false;
+    if (component == ".") continue;
     if (component == "..") {
-      if (!components.empty()) components.pop_back();
+      if (out.names.size() > floor) out.names.pop_back();
+      out.lowest = std::min(out.lowest, out.names.size());
+      continue;
+    }
+    if (last) {
+      while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
+        component.remove_suffix(1);
+      }
+      if (component.empty()) {
+        out.trailingSeparator = true;
+        continue;
+      }
+    } else if (component.back() == '.') {
+      component.remove_suffix(1);
+      if (component.empty() || IsDotName(component)) return false;
+    }
+    if (!IsWindowsFileName(component)) return false;
+    out.names.push_back(component);
+  }
+  if (!text.empty() && IsSeparator(text.back())) out.trailingSeparator = true;
+  return true;
+}
+
+// After "\\?\" Windows takes the name as it is: only '\' separates, and an
+// empty, "." or ".." component names nothing, as Wine answers.
+bool AppendVerbatim(std::string_view text, Components& out) {
+  out.trailingSeparator = false;
+  std::size_t start = 0;
+  while (true) {
+    std::size_t end = text.find('\\', start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view component = text.substr(start, end - start);
+    const bool last = end == text.size();
+    if (component.empty()) {
+      if (!last || out.names.empty()) return false;
+      out.trailingSeparator = true;
+      return true;
+    }
+    // A '/' cannot be part of a Linux file name.
+    if (IsDotName(component) || component.find('/') != std::string_view::npos ||
+        !IsWindowsFileName(component)) {
+      return false;
+    }
+    out.names.push_back(component);
+    if (last) return true;
+    start = end + 1;
+  }
+}
+
+// The components of a Linux path.
+void AppendLinuxPath(std::string_view path, std::vector<std::string_view>& names) {
+  std::size_t start = 0;
+  while (start < path.size()) {
+    std::size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view component = path.substr(start, end - start);
+    if (component == "..") {
+      if (!names.empty()) names.pop_back();
     } else if (!component.empty() && component != ".") {
-      components.push_back(component);
+      names.push_back(component);
     }
     start = end + 1;
   }
@@ -47,6 +221,9 @@ std::string WithoutTrailingSlashes(std::string path) {
   while (path.size() > 1 && path.back() == '/') path.pop_back();
   return path;
 }
+
+// ---------------------------------------------------------------------------
+// The file system.
 
 // Reading an entry name as a view, without pointer arithmetic on the
 // fixed-size array the C library declares.
@@ -100,14 +277,300 @@ std::optional<std::string> MatchComponent(const std::string& directory,
   return best;
 }
 
-std::optional<std::string> DriveRoot(char letter, const NameContext& context) {
+std::optional<std::string> DosDevices(const NameContext& context) {
   if (!context.winePrefix || context.winePrefix->empty()) return std::nullopt;
   std::string root = WithoutTrailingSlashes(*context.winePrefix);
   if (root != "/") root += '/';
-  root += "dosdevices/";
-  root += FoldAsciiCase(letter);
-  root += ':';
+  root += "dosdevices";
   return root;
+}
+
+std::optional<std::string> DriveRoot(char letter, const NameContext& context) {
+  auto root = DosDevices(context);
+  if (!root) return std::nullopt;
+  *root += '/';
+  *root += FoldAsciiCase(letter);
+  *root += ':';
+  return root;
+}
+
+// The current folder as Wine names it: the drive whose dosdevices entry is
+// its nearest ancestor (the first letter when several are), and its
+// components below that drive's root. Without such a drive (Wine names the
+// folder on Z:, which is the Unix root by default) the components are those
+// below the Unix root.
+struct CurrentFolder {
+  char drive = 0;
+  std::vector<std::string_view> below;
+};
+
+std::optional<CurrentFolder> LocateCurrentFolder(const NameContext& context) {
+  if (!context.currentDirectory || context.currentDirectory->empty() ||
+      context.currentDirectory->front() != '/') {
+    return std::nullopt;
+  }
+  CurrentFolder folder;
+  AppendLinuxPath(*context.currentDirectory, folder.below);
+
+  struct Drive {
+    char letter;
+    dev_t device;
+    ino_t inode;
+  };
+  std::vector<Drive> drives;
+  if (const auto devices = DosDevices(context)) {
+    Directory dir(*devices);
+    while (dir.is_open()) {
+      const auto name = dir.Next();
+      if (!name) break;
+      if (name->size() != 2 || (*name)[1] != ':' || (*name)[0] < 'a' || (*name)[0] > 'z') {
+        continue;
+      }
+      struct stat info {};
+      const std::string path = *devices + '/' + std::string(*name);
+      if (::stat(path.c_str(), &info) == 0) {
+        drives.push_back({(*name)[0], info.st_dev, info.st_ino});
+      }
+    }
+  }
+  std::sort(drives.begin(), drives.end(),
+            [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
+  if (drives.empty()) return folder;
+
+  // Deepest ancestor first, as the nearest drive root holds the folder. The
+  // ancestors are prefixes of one path, each ended by a NUL put in place.
+  std::string joined;
+  // ends[depth]: where the ancestor of that depth ends ("/" at depth 0).
+  std::vector<std::size_t> ends;
+  ends.push_back(1);
+  for (const std::string_view component : folder.below) {
+    joined += '/';
+    joined.append(component);
+    ends.push_back(joined.size());
+  }
+  if (joined.empty()) joined = std::string(1, '/');
+  for (std::size_t depth = folder.below.size() + 1; depth-- > 0;) {
+    const std::size_t end = ends[depth];
+    const char saved = end < joined.size() ? joined[end] : '\0';
+    if (end < joined.size()) joined[end] = '\0';
+    struct stat info {};
+    const bool found = ::stat(joined.c_str(), &info) == 0;
+    if (end < joined.size()) joined[end] = saved;
+    if (!found) continue;
+    for (const Drive& drive : drives) {
+      if (drive.device == info.st_dev && drive.inode == info.st_ino) {
+        folder.drive = drive.letter;
+        folder.below.erase(folder.below.begin(),
+                           folder.below.begin() + static_cast<std::ptrdiff_t>(depth));
+        return folder;
+      }
+    }
+  }
+  return folder;
+}
+
+// ---------------------------------------------------------------------------
+// Names.
+
+// A name taken apart as Windows forms a full path, before any file is
+// looked at: the directory the components hang from, taken as it is, and
+// the components below it.
+struct SplitName {
+  std::string anchor;
+  Components components;
+};
+
+// What a name beginning with a single '/' is taken as: Wine first tries it
+// as a Unix path, and takes it on the current drive only when the folder it
+// names does not exist there.
+enum class Reading { kUnix, kWindows };
+
+// "\\?\..." and "\??\...": taken as written.
+bool IsVerbatim(std::string_view name) {
+  return name.starts_with(R"(\\?\)") || name.starts_with(R"(\??\)");
+}
+
+// "\\.\...", "//./...", "//?/...": the device namespace, normalised.
+bool IsDevice(std::string_view name) {
+  return name.size() >= 3 && IsSeparator(name[0]) && IsSeparator(name[1]) &&
+         (name[2] == '.' || name[2] == '?') && (name.size() == 3 || IsSeparator(name[3]));
+}
+
+bool IsUnc(std::string_view name) {
+  return name.size() >= 2 && IsSeparator(name[0]) && IsSeparator(name[1]);
+}
+
+bool IsUnixRooted(std::string_view name) {
+  return !name.empty() && name[0] == '/' && (name.size() == 1 || !IsSeparator(name[1]));
+}
+
+// A device or verbatim name: "X:\..." on drive X, "UNC\server\share\..." a
+// share; the rest of the device namespace has no Linux counterpart.
+std::optional<SplitName> SplitDeviceComponents(Components components,
+                                               const NameContext& context) {
+  auto& names = components.names;
+  if (names.empty()) return std::nullopt;
+  SplitName split;
+  if (names.front().size() == 2 && IsDriveLetterPrefix(names.front())) {
+    auto root = DriveRoot(names.front()[0], context);
+    if (!root) return std::nullopt;
+    split.anchor = std::move(*root);
+    names.erase(names.begin());
+  } else if (EqualIgnoringAsciiCase(names.front(), "UNC") && names.size() >= 3) {
+    auto root = DosDevices(context);
+    if (!root) return std::nullopt;
+    split.anchor = std::move(*root) + "/unc";
+    names.erase(names.begin());
+  } else {
+    return std::nullopt;
+  }
+  split.components = std::move(components);
+  return split;
+}
+
+std::optional<SplitName> Split(std::string_view name, const NameContext& context,
+                               Reading reading) {
+  if (name.empty() || name.find('\0') != std::string_view::npos) {
+    return std::nullopt;
+  }
+  if (IsVerbatim(name)) {
+    Components components;
+    if (!AppendVerbatim(name.substr(4), components)) return std::nullopt;
+    return SplitDeviceComponents(std::move(components), context);
+  }
+  if (IsDevice(name)) {
+    Components components;
+    if (!AppendNormalised(name.substr(3), 0, components)) return std::nullopt;
+    return SplitDeviceComponents(std::move(components), context);
+  }
+
+  SplitName split;
+  Components& components = split.components;
+  if (IsUnc(name)) {
+    // "\\server\share": ".." stops at the share, which Wine reaches through
+    // dosdevices/unc/<server>/<share>.
+    auto root = DosDevices(context);
+    if (!root) return std::nullopt;
+    split.anchor = std::move(*root) + "/unc";
+    std::string_view rest = name.substr(2);
+    for (int part = 0; part < 2; ++part) {
+      std::size_t end = 0;
+      while (end < rest.size() && !IsSeparator(rest[end])) ++end;
+      const std::string_view component = rest.substr(0, end);
+      if (component.empty() || IsDotName(component) || !IsWindowsFileName(component)) {
+        return std::nullopt;
+      }
+      components.names.push_back(component);
+      rest.remove_prefix(std::min(end + 1, rest.size()));
+    }
+    if (!AppendNormalised(rest, 2, components)) return std::nullopt;
+    return split;
+  }
+
+  if (IsDriveLetterPrefix(name) && name.size() > 2 && IsSeparator(name[2])) {
+    auto root = DriveRoot(name[0], context);
+    if (!root) return std::nullopt;
+    split.anchor = std::move(*root);
+    if (!AppendNormalised(name.substr(2), 0, components)) return std::nullopt;
+    return split;
+  }
+
+  if (IsDriveLetterPrefix(name)) {
+    // "X:name" is relative to drive X's current folder: the process's one
+    // when it lies on X, else the root (Windows keeps the others in hidden
+    // variables that a process started by a Linux host does not have).
+    auto root = DriveRoot(name[0], context);
+    if (!root) return std::nullopt;
+    split.anchor = std::move(*root);
+    const auto folder = LocateCurrentFolder(context);
+    if (folder && folder->drive == FoldAsciiCase(name[0])) components.names = folder->below;
+    if (!AppendNormalised(name.substr(2), 0, components)) return std::nullopt;
+    return split;
+  }
+
+  if (IsSeparator(name[0])) {
+    if (reading == Reading::kWindows || name[0] == '\\') {
+      // The root of the current drive.
+      const auto folder = LocateCurrentFolder(context);
+      if (folder && folder->drive != 0) {
+        auto root = DriveRoot(folder->drive, context);
+        if (!root) return std::nullopt;
+        split.anchor = std::move(*root);
+        if (!AppendNormalised(name, 0, components)) return std::nullopt;
+        return split;
+      }
+    }
+    split.anchor.assign(1, '/');
+    if (!AppendNormalised(name, 0, components)) return std::nullopt;
+    return split;
+  }
+
+  // Relative to the current folder. While ".." stays inside it, the Unix
+  // path of the folder is as good as its drive's and needs no search for
+  // the drive; a ".." that climbs out stops at the drive's root.
+  if (!context.currentDirectory || context.currentDirectory->empty() ||
+      context.currentDirectory->front() != '/') {
+    return std::nullopt;
+  }
+  split.anchor.assign(1, '/');
+  AppendLinuxPath(*context.currentDirectory, components.names);
+  const std::size_t depth = components.names.size();
+  components.lowest = depth;
+  if (!AppendNormalised(name, 0, components)) return std::nullopt;
+  if (components.lowest >= depth) return split;
+  const auto folder = LocateCurrentFolder(context);
+  if (!folder || folder->drive == 0) return split;
+  auto root = DriveRoot(folder->drive, context);
+  if (!root) return std::nullopt;
+  split.anchor = std::move(*root);
+  components = Components{};
+  components.names = folder->below;
+  if (!AppendNormalised(name, 0, components)) return std::nullopt;
+  return split;
+}
+
+bool IsDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+// The path `split` names, each component matched on the disk (`search`) or
+// taken as written; `count` components at most.
+std::optional<std::string> Walk(const SplitName& split, bool search, std::size_t count) {
+  std::string path = split.anchor;
+  const auto& names = split.components.names;
+  count = std::min(count, names.size());
+  for (std::size_t k = 0; k < count; ++k) {
+    const std::string_view component = names[k];
+    if (path.back() != '/') path += '/';
+    if (path.size() > kMaxPathLength ||
+        component.size() > kMaxPathLength - path.size()) {
+      return std::nullopt;
+    }
+    if (search) {
+      auto entry = MatchComponent(path, component);
+      if (!entry) return std::nullopt;
+      path += *entry;
+    } else {
+      path += component;
+    }
+  }
+  return path;
+}
+
+std::optional<std::string> ResolveSplit(const SplitName& split) {
+  auto path = Walk(split, true, split.components.names.size());
+  if (!path) return std::nullopt;
+  if (split.components.trailingSeparator || split.components.names.empty()) {
+    if (!IsDirectory(*path)) return std::nullopt;
+  }
+  return path;
+}
+
+bool NeedsCurrentDirectory(std::string_view name) {
+  if (name.empty() || IsVerbatim(name) || IsUnc(name)) return false;
+  if (IsDriveLetterPrefix(name)) return name.size() == 2 || !IsSeparator(name[2]);
+  return true;
 }
 
 }  // namespace
@@ -125,85 +588,43 @@ NameContext ProcessNameContext() {
   return context;
 }
 
-namespace {
-
-// A name taken apart as Windows forms a full path, before any file is
-// looked at: the directory the components hang from, taken as it is, and
-// the components below it.
-struct SplitName {
-  std::string anchor;
-  std::vector<std::string_view> components;
-};
-
-std::optional<SplitName> Split(std::string_view name, const NameContext& context) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) {
-    return std::nullopt;
-  }
-  SplitName split;
-  if (name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':') {
-    // "X:name" without a separator would be relative to drive X's own
-    // current directory, which only Windows keeps: it starts at the root.
-    auto root = DriveRoot(name[0], context);
-    if (!root) return std::nullopt;
-    split.anchor = std::move(*root);
-    name.remove_prefix(2);
-  } else if (IsSeparator(name[0])) {
-    split.anchor = "/";
-  } else {
-    if (!context.currentDirectory || context.currentDirectory->empty() ||
-        context.currentDirectory->front() != '/') {
-      return std::nullopt;
-    }
-    split.anchor = "/";
-    AppendComponents(*context.currentDirectory, split.components);
-  }
-  AppendComponents(name, split.components);
-  return split;
-}
-
-bool NeedsCurrentDirectory(std::string_view name) {
-  return !name.empty() && !IsSeparator(name[0]) &&
-         !(name.size() >= 2 && IsAsciiLetter(name[0]) && name[1] == ':');
-}
-
-}  // namespace
-
 std::optional<std::string> ResolveWindowsName(std::string_view name,
                                               const NameContext& context) {
-  auto split = Split(name, context);
-  if (!split) return std::nullopt;
-
-  std::string path = std::move(split->anchor);
-  if (split->components.empty()) {
-    struct stat info {};
-    if (::lstat(path.c_str(), &info) != 0) return std::nullopt;
-    return path;
+  std::string storage;
+  name = AsUtf8(name, storage);
+  if (!IsUnixRooted(name)) {
+    const auto split = Split(name, context, Reading::kWindows);
+    if (!split) return std::nullopt;
+    return ResolveSplit(*split);
   }
-  for (const std::string_view component : split->components) {
-    if (path.back() != '/') path += '/';
-    if (path.size() > kMaxPathLength ||
-        component.size() > kMaxPathLength - path.size()) {
+  const auto unix = Split(name, context, Reading::kUnix);
+  if (!unix) return std::nullopt;
+  if (auto path = ResolveSplit(*unix)) return path;
+  // Wine keeps to the Unix reading when the folder holding the last
+  // component exists.
+  const std::size_t count = unix->components.names.size();
+  if (count > 0) {
+    if (const auto folder = Walk(*unix, true, count - 1); folder && IsDirectory(*folder)) {
       return std::nullopt;
     }
-    auto entry = MatchComponent(path, component);
-    if (!entry) return std::nullopt;
-    path += *entry;
   }
-  return path;
+  const auto windows = Split(name, context, Reading::kWindows);
+  if (!windows || windows->anchor == unix->anchor) return std::nullopt;
+  return ResolveSplit(*windows);
 }
 
 std::optional<std::string> MapWindowsName(std::string_view name,
                                           const NameContext& context) {
-  auto split = Split(name, context);
+  std::string storage;
+  name = AsUtf8(name, storage);
+  const auto split = Split(name, context, Reading::kUnix);
   if (!split) return std::nullopt;
-  std::string path = std::move(split->anchor);
-  for (const std::string_view component : split->components) {
-    if (path.back() != '/') path += '/';
-    if (path.size() > kMaxPathLength ||
-        component.size() > kMaxPathLength - path.size()) {
-      return std::nullopt;
-    }
-    path += component;
+  auto path = Walk(*split, false, split->components.names.size());
+  // A name that ends in a separator denotes a directory, and so does its
+  // path: open(2) then fails on a file.
+  if (path && split->components.trailingSeparator && path->back() != '/') {
+    if (path->size() >= kMaxPathLength) return std::nullopt;
+    *path += '/';
   }
   return path;
 }

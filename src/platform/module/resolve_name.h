@@ -1,13 +1,32 @@
-// Turns a Windows file name into the Linux path of the file it denotes.
+// Turns a Windows file name into the Linux path of the file it denotes, as
+// Wine turns it (every rule was measured against Wine's own functions with
+// tests/platform/oracle/compare-paths.sh).
 //
-// '\' and '/' both separate components and runs of them collapse. "X:\..."
-// lives under <prefix>/dosdevices/x:, a name with a leading separator under
-// the Linux root, any other name under the current directory. "." and ".."
-// are applied to the text before any file is looked at, as Windows forms a
-// full path; ".." never climbs above the root or the drive. Each remaining
-// component is taken as written when such an entry exists, otherwise the
-// entry of its directory that equals it without regard to ASCII letter case
-// (the first in byte order when there are several).
+// The name's bytes are UTF-8 when they are well-formed UTF-8, else
+// Windows-1252 (a Win.ini that a Windows program wrote). Then, as Windows
+// forms a full path: '\' and '/' both separate components and runs of them
+// collapse; "." and ".." act on the text before any file is looked at, and
+// ".." never climbs above a drive's root or a share; a component followed by
+// a separator loses one trailing dot, the last component all its trailing
+// dots and spaces. Where the components hang from:
+//   X:\...                   <prefix>/dosdevices/x:
+//   \\server\share\...       <prefix>/dosdevices/unc/server/share
+//   \\.\X:\..., \\.\UNC\...  the same, normalised alike
+//   \\?\X:\..., \\?\UNC\...  the same, taken as written: only '\'
+//   \??\X:\...               separates; an empty, "." or ".."
+//                            component names nothing
+//   /...                     the Unix root, when the folder holding the last
+//                            component exists there; else as \...
+//   \...                     the root of the current drive
+//   X:name                   the current folder when it lies on X, else X:\ itself
+//   name                     the current folder
+// The current drive is the drive whose dosdevices entry is the nearest
+// ancestor of the current folder; with none (Wine's Z:, the Unix root by
+// default) the Unix root. A name that ends in a separator denotes a
+// directory. Each remaining component is taken as written when such an
+// entry exists, otherwise the entry of its directory that equals it without
+// regard to ASCII letter case (the first in byte order when there are
+// several).
 #pragma once
 
 #include <optional>
@@ -34,7 +53,10 @@ std::optional<std::string> ResolveWindowsName(std::string_view name,
                                               const NameContext& context);
 
 // The Linux path `name` maps to when every component is taken as written,
-// without looking at any file; nothing when the name is unresolvable.
+// with no directory searched (a name beginning with '/' read as a Unix path;
+// the current drive is still looked up for "\..." and "X:name"), ending in
+// '/' when the name denotes a directory; nothing when the name is
+// unresolvable.
 std::optional<std::string> MapWindowsName(std::string_view name,
                                           const NameContext& context);
 
