@@ -9,7 +9,6 @@
 
 #include "reader/file_version_reader.h"
 #include "settings/install_settings.h"
-#include "settings/target_files.h"
 #include "support/scoped_state.h"
 
 namespace gpvi::test {
@@ -46,10 +45,10 @@ TEST_F(InstallSettingsTest, TargetPathIsTheDirectoryTextWithTheFileNameAppended)
            Case{"[Quorvel Install]\nInstallDirectory=" + d130 + "e\n", d130 + "\\Pano.exe"},
        }) {
     Ini(c.ini);
-    EXPECT_EQ(TargetPath(kPanoFile), c.expected) << c.ini;
+    EXPECT_EQ(TargetPath("\\Pano.exe"), c.expected) << c.ini;
   }
   Ini("[Quorvel Install]\nInstallDirectory=" + d130 + "\n");
-  EXPECT_EQ(TargetPath(kQuorvelFile).size(), 142U);
+  EXPECT_EQ(TargetPath("\\quorvel.exe").size(), 142U);
 }
 
 TEST_F(InstallSettingsTest, ReadsGiveTheirDefaultsWhenTheSectionIsMissing) {
