@@ -1,4 +1,4 @@
-#include "reader/bounded_text.h"
+#include "platform/text/bounded_text.h"
 
 #include <cstring>
 

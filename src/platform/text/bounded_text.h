@@ -1,5 +1,6 @@
 // Copies of 8-bit texts into fixed buffers that never run past the buffer and
-// never split a character of the 8-bit code page.
+// never split a character of the 8-bit code page. Built on both platforms:
+// the reader and the settings use them over the real API on Windows too.
 #pragma once
 
 #include <cstddef>
