@@ -5,8 +5,9 @@
 # build/fuzz/corpus/<target>/; with --merge it is then minimized, together
 # with the kept corpus, into a fresh fuzz/corpus/<target>/ (libFuzzer's
 # -merge=1 into an empty folder: the fewest inputs that reach the coverage
-# of both), and the run's folder is emptied. A crash, a leak, a timeout or running out of memory fails the
-# run; the input that did it is left in build/fuzz/artifacts/.
+# of both), and the run's folder is emptied. A crash, a leak, a timeout or
+# running out of memory fails the run; the input that did it is left in
+# build/fuzz/artifacts/.
 #
 #   bash scripts/fuzz.sh SECONDS [--merge] [TARGET...]
 #
