@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # The demo: builds the library and panoinfo (Release, no sanitizers), writes
-# the sample install and shows what the library answers there.
+# the sample install and shows what the library answers there. It needs only
+# a C and C++ compiler, CMake and Ninja; Wine, the cross compilers and the
+# test libraries are for scripts/test.sh.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
-bash scripts/install-deps.sh
-# The tests are built (with sanitizers) by scripts/test.sh; the demo needs
-# only the library, panoinfo and the sample install.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DGPVI_BUILD_TESTS=OFF >/dev/null
+bash scripts/install-deps.sh g++ cmake ninja-build
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DGPVI_BUILD_TESTS=OFF -DGPVI_BUILD_BENCH=OFF >/dev/null
 cmake --build build/release
 
 # The sample install is a Wine-style prefix: the library's default Win.ini is

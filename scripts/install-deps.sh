@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# Installs what the build and the tests need, or the packages named as
-# arguments, when they are missing. Safe to run again: it does nothing when
-# everything is there.
+# Installs the packages named as arguments, or with none what the build, the
+# tests and the benchmark need, when they are missing. Safe to run again: it
+# does nothing when everything is there.
 set -euo pipefail
 
 default_packages=(
-  cmake ninja-build g++ pkg-config python3 strace
-  libgtest-dev libgmock-dev libbenchmark-dev
+  # the build
+  cmake ninja-build g++
+  # the tests and the benchmark
+  pkg-config python3 strace libgtest-dev libgmock-dev libbenchmark-dev
+  # clang-tidy and the fuzz targets
   clang clang-tidy libclang-rt-14-dev
+  # the Windows DLL and its tests under Wine
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 wine32:i386

@@ -1,7 +1,7 @@
 // The paste-text callback: the call text of one of the library's queries.
 #include "GetPanoVersionInfo.h"
 #include "platform/win32.h"
-#include "queries/query_names.h"
+#include "queries/export_catalogue.h"
 
 extern "C" int GPVI_CALL PasteFunc(const char* name, char* output) {
   if (name == nullptr) return 0;

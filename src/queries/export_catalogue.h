@@ -1,41 +1,44 @@
 // The export catalogue: every export's name, ordinal, target file, kind and
-// version key, written once. The exports, the query names list, the module
-// definition check, the Linux symbol list and the tests are all made from it.
+// version key, written once. The exports, PasteFunc's list of query names,
+// the module definition, the Linux symbol list, panoinfo and the tests are
+// all made from it; adding an export is a row here, its declaration in
+// GetPanoVersionInfo.h and its line in GetPanoVersionInfo.def.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
-#include "settings/target_files.h"
-
-// X(ordinal, name, target file, kind, version key)
-#define GPVI_EXPORT_CATALOGUE(X)                                                        \
-  X(1, PasteFunc, "", Paste, "")                                                        \
-  X(2, TQGetPanoInstallPath, "", InstallPath, "")                                       \
-  X(3, TQGetPanoComments, kPanoFile, StringField, "Comments")                        \
-  X(4, TQGetPanoCompanyName, kPanoFile, StringField, "CompanyName")                  \
-  X(5, TQGetPanoFileDescription, kPanoFile, StringField, "FileDescription")          \
-  X(6, TQGetPanoFileVersion1, kPanoFile, StringField, "FileVersion")                 \
-  X(7, TQGetPanoFileVersion2, kPanoFile, Numeric, "")                                \
-  X(8, TQGetPanoInternalName, kPanoFile, StringField, "InternalName")                \
-  X(9, TQGetPanoLegalCopyRight, kPanoFile, StringField, "LegalCopyright")            \
-  X(10, TQGetPanoLegalTradeMarks, kPanoFile, StringField, "LegalTrademarks")         \
-  X(11, TQGetPanoOriginalFileName, kPanoFile, StringField, "OriginalFilename")       \
-  X(12, TQGetPanoPrivateBuild, kPanoFile, StringField, "PrivateBuild")               \
-  X(13, TQGetPanoProductName, kPanoFile, StringField, "ProductName")                 \
-  X(14, TQGetPanoProductVersion, kPanoFile, StringField, "ProductVersion")           \
-  X(15, TQGetPanoSpecialBuild, kPanoFile, StringField, "SpecialBuild")               \
-  X(16, TQGetQVFileDescription, kQuorvelFile, StringField, "FileDescription")        \
-  X(17, TQGetQVFileVersion1, kQuorvelFile, StringField, "FileVersion")               \
-  X(18, TQGetQVFileVersion2, kQuorvelFile, Numeric, "")                              \
-  X(19, TQGetQVOriginalFileName, kQuorvelCapitalFile, StringField, "OriginalFilename")      \
-  X(20, TQGetForgeFileDescription, kForgeFile, StringField, "FileDescription")          \
-  X(21, TQGetForgeFileVersion1, kForgeFile, StringField, "FileVersion")                 \
-  X(22, TQGetForgeFileVersion2, kForgeFile, Numeric, "")                                \
-  X(23, TQGetForgeOriginalFileName, kForgeFile, StringField, "OriginalFilename")        \
-  X(24, TQGetQVK3AboutVersion, kQuorvelFile, AboutVersion, "")                       \
-  X(25, TQGetForgeK3AboutVersion, kForgeFile, AboutVersion, "")
+// X(ordinal, name, target file, kind, version key). The target file is
+// appended to the install directory exactly as it stands, leading backslash
+// included.
+#define GPVI_EXPORT_CATALOGUE(X)                                                      \
+  X(1, PasteFunc, "", Paste, "")                                                      \
+  X(2, TQGetPanoInstallPath, "", InstallPath, "")                                     \
+  X(3, TQGetPanoComments, "\\Pano.exe", StringField, "Comments")                      \
+  X(4, TQGetPanoCompanyName, "\\Pano.exe", StringField, "CompanyName")                \
+  X(5, TQGetPanoFileDescription, "\\Pano.exe", StringField, "FileDescription")        \
+  X(6, TQGetPanoFileVersion1, "\\Pano.exe", StringField, "FileVersion")               \
+  X(7, TQGetPanoFileVersion2, "\\Pano.exe", Numeric, "")                              \
+  X(8, TQGetPanoInternalName, "\\Pano.exe", StringField, "InternalName")              \
+  X(9, TQGetPanoLegalCopyRight, "\\Pano.exe", StringField, "LegalCopyright")          \
+  X(10, TQGetPanoLegalTradeMarks, "\\Pano.exe", StringField, "LegalTrademarks")       \
+  X(11, TQGetPanoOriginalFileName, "\\Pano.exe", StringField, "OriginalFilename")     \
+  X(12, TQGetPanoPrivateBuild, "\\Pano.exe", StringField, "PrivateBuild")             \
+  X(13, TQGetPanoProductName, "\\Pano.exe", StringField, "ProductName")               \
+  X(14, TQGetPanoProductVersion, "\\Pano.exe", StringField, "ProductVersion")         \
+  X(15, TQGetPanoSpecialBuild, "\\Pano.exe", StringField, "SpecialBuild")             \
+  X(16, TQGetQVFileDescription, "\\quorvel.exe", StringField, "FileDescription")      \
+  X(17, TQGetQVFileVersion1, "\\quorvel.exe", StringField, "FileVersion")             \
+  X(18, TQGetQVFileVersion2, "\\quorvel.exe", Numeric, "")                            \
+  /* The one capitalised form; Windows file names ignore case. */                     \
+  X(19, TQGetQVOriginalFileName, "\\Quorvel.exe", StringField, "OriginalFilename")    \
+  X(20, TQGetForgeFileDescription, "\\fg.exe", StringField, "FileDescription")        \
+  X(21, TQGetForgeFileVersion1, "\\fg.exe", StringField, "FileVersion")               \
+  X(22, TQGetForgeFileVersion2, "\\fg.exe", Numeric, "")                              \
+  X(23, TQGetForgeOriginalFileName, "\\fg.exe", StringField, "OriginalFilename")      \
+  X(24, TQGetQVK3AboutVersion, "\\quorvel.exe", AboutVersion, "")                     \
+  X(25, TQGetForgeK3AboutVersion, "\\fg.exe", AboutVersion, "")
 
 namespace gpvi {
 
@@ -51,12 +54,14 @@ struct ExportEntry {
 
 inline constexpr std::array kExportCatalogue = {
 #define GPVI_CATALOGUE_ENTRY(ordinal, name, target, kind, key) \
-  ExportEntry{ordinal, #name, std::string_view(target), ExportKind::kind, key},
+  ExportEntry{ordinal, #name, target, ExportKind::kind, key},
     GPVI_EXPORT_CATALOGUE(GPVI_CATALOGUE_ENTRY)
 #undef GPVI_CATALOGUE_ENTRY
 };
 
 inline constexpr std::size_t kExportCount = kExportCatalogue.size();
+// A tripwire: a row added or lost shows here first, and the header, the
+// module definition and the README's counts need the same change.
 static_assert(kExportCount == 25);
 
 // Ordinals run from 1 in table order.
@@ -67,5 +72,24 @@ constexpr bool OrdinalsFollowTableOrder() {
   return true;
 }
 static_assert(OrdinalsFollowTableOrder());
+static_assert(kExportCatalogue[0].kind == ExportKind::Paste);
+
+// The queries: every export but PasteFunc, in ordinal order. What a host may
+// ask PasteFunc for.
+inline constexpr std::size_t kQueryCount = kExportCount - 1;
+inline constexpr std::array<const char*, kQueryCount> kQueryNames = [] {
+  std::array<const char*, kQueryCount> names{};
+  for (std::size_t i = 0; i < kQueryCount; ++i) {
+    // Catalogue names are literals, so data() is terminated.
+    names[i] = kExportCatalogue[i + 1].name.data();
+  }
+  return names;
+}();
+
+// The fixed answers. The version data of the target file could not be
+// loaded, for any reason:
+inline constexpr char kNoWinIniEntry[] = "No Win.ini entry found";
+// The item was empty and Win.ini gives no fallback:
+inline constexpr char kEmptyText[] = "";
 
 }  // namespace gpvi

@@ -1,37 +1,56 @@
 #include "queries/query_pipeline.h"
 
+#include <array>
+#include <cstdio>
 #include <cstring>
+#include <span>
+#include <string_view>
 
-#include "queries/fixed_texts.h"
-#include "queries/version_kinds.h"
+#include "platform/text/bounded_text.h"
 
 namespace gpvi {
 namespace {
 
-void Extract(const ExportEntry& entry, const FileVersionReader& reader,
-             QueryBuffers& buffers) noexcept {
-  switch (entry.kind) {
-    case ExportKind::StringField:
-      // Catalogue keys are literals, so data() is terminated.
-      reader.QueryString(entry.versionKey.data(), buffers.value);
-      break;
-    case ExportKind::Numeric:
-      ExtractNumericVersion(reader, buffers.value);
-      break;
-    case ExportKind::AboutVersion: {
-      char fileVersion[kValueCapacity] = {};
-      ExtractAboutVersion(reader, buffers.value, fileVersion);
-      break;
-    }
-    case ExportKind::Paste:
-    case ExportKind::InstallPath:
-      break;
+constexpr unsigned HighWord(DWORD value) { return value >> 16U; }
+constexpr unsigned LowWord(DWORD value) { return value & 0xFFFFU; }
+
+// The file version of the fixed record as "a.b.c.d".
+void ExtractNumericVersion(const FileVersionReader& reader, std::span<char> value) noexcept {
+  // At most 23 characters: it always fits the value buffer.
+  (void)std::snprintf(value.data(), value.size(), "%u.%u.%u.%u",
+                      HighWord(reader.dwFileVersionMS), LowWord(reader.dwFileVersionMS),
+                      HighWord(reader.dwFileVersionLS), LowWord(reader.dwFileVersionLS));
+}
+
+// "ProductVersion" followed at once by "FileVersion", cut to fit `value`.
+void ExtractAboutVersion(const FileVersionReader& reader, std::span<char> value) noexcept {
+  std::array<char, kValueCapacity> fileVersion{};
+  reader.QueryString("ProductVersion", value);
+  reader.QueryString("FileVersion", fileVersion);
+  AppendFitting(value, fileVersion.data());
+}
+
+template <ExportKind kKind>
+void Extract(std::string_view versionKey, const FileVersionReader& reader,
+             std::span<char> value) noexcept {
+  if constexpr (kKind == ExportKind::StringField) {
+    // Catalogue keys are literals, so data() is terminated.
+    reader.QueryString(versionKey.data(), value);
+  } else if constexpr (kKind == ExportKind::Numeric) {
+    ExtractNumericVersion(reader, value);
+  } else {
+    static_assert(kKind == ExportKind::AboutVersion, "a version kind without its extraction");
+    ExtractAboutVersion(reader, value);
   }
 }
 
 }  // namespace
 
+template <ExportKind kKind>
+  requires(ReadsVersionResource(kKind))
 const char* RunVersionQuery(const ExportEntry& entry, QueryBuffers& buffers) noexcept {
+  // The whole of every buffer, every call: a host that reads past the
+  // terminator of an earlier, longer answer finds zeros, not its tail.
   std::memset(buffers.value, 0, sizeof buffers.value);
   std::memset(buffers.path, 0, sizeof buffers.path);
   std::memset(buffers.info, 0, sizeof buffers.info);
@@ -41,12 +60,19 @@ const char* RunVersionQuery(const ExportEntry& entry, QueryBuffers& buffers) noe
   FileVersionReader reader;
   if (!reader.Load(buffers.path)) return kNoWinIniEntry;
 
-  Extract(entry, reader, buffers);
+  Extract<kKind>(entry.versionKey, reader, buffers.value);
   if (buffers.value[0] != '\0') return buffers.value;
 
   ReadInfoFallback(buffers.info);
   if (std::strcmp(buffers.info, kMissingSettingText) == 0) return kEmptyText;
   return buffers.info;
 }
+
+template const char* RunVersionQuery<ExportKind::StringField>(const ExportEntry&,
+                                                              QueryBuffers&) noexcept;
+template const char* RunVersionQuery<ExportKind::Numeric>(const ExportEntry&,
+                                                          QueryBuffers&) noexcept;
+template const char* RunVersionQuery<ExportKind::AboutVersion>(const ExportEntry&,
+                                                               QueryBuffers&) noexcept;
 
 }  // namespace gpvi

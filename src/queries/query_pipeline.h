@@ -10,13 +10,21 @@ namespace gpvi {
 
 // One export's result buffers, static storage for the library's life.
 struct QueryBuffers {
-  char value[kValueCapacity];        // NOLINT(modernize-avoid-c-arrays)
-  char path[kValueCapacity];         // NOLINT(modernize-avoid-c-arrays)
-  char info[kReadCapacity];          // NOLINT(modernize-avoid-c-arrays)
+  char value[kValueCapacity];
+  char path[kValueCapacity];
+  char info[kReadCapacity];
 };
 
-// Runs the query that `entry` describes on `buffers` and returns the value
-// buffer, the info buffer or a fixed text; never null.
+// The kinds whose answer comes from a program file's version resource.
+constexpr bool ReadsVersionResource(ExportKind kind) {
+  return kind == ExportKind::StringField || kind == ExportKind::Numeric ||
+         kind == ExportKind::AboutVersion;
+}
+
+// Runs the query that `entry` (of kind `kKind`) describes on `buffers` and
+// returns the value buffer, the info buffer or a fixed text; never null.
+template <ExportKind kKind>
+  requires(ReadsVersionResource(kKind))
 const char* RunVersionQuery(const ExportEntry& entry, QueryBuffers& buffers) noexcept;
 
 }  // namespace gpvi

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "reader/bounded_text.h"
+#include "platform/text/bounded_text.h"
 #include "platform/module_file.h"
 
 namespace gpvi {

@@ -1,7 +1,7 @@
 #include "settings/install_settings.h"
 
 #include "platform/win32.h"
-#include "reader/bounded_text.h"
+#include "platform/text/bounded_text.h"
 
 namespace gpvi {
 namespace {

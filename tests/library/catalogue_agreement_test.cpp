@@ -1,8 +1,10 @@
 // The catalogue is the one list of exports: the module definition, the query
 // names list, the public header and the Linux symbol table must agree with it.
+// Nothing here restates how many exports there are or what they are called.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -15,7 +17,6 @@
 #include "GetPanoVersionInfo.h"
 #include "library/loaded_library.h"
 #include "queries/export_catalogue.h"
-#include "queries/query_names.h"
 
 namespace gpvi::test {
 namespace {
@@ -68,16 +69,13 @@ TEST(CatalogueAgreement, ModuleDefinitionIsWhatTheCatalogueToolWrites) {
   EXPECT_EQ(committed.str(), RunCommand(std::string(GPVI_CATALOGUE_TOOL) + " --def"));
 }
 
-TEST(CatalogueAgreement, QueryNamesAreEveryExportButPasteFuncInOrdinalOrder) {
-  ASSERT_EQ(kQueryNames.size(), 24U);
-  EXPECT_STREQ(kQueryNames.front(), "TQGetPanoInstallPath");
-  EXPECT_STREQ(kQueryNames.back(), "TQGetForgeK3AboutVersion");
+TEST(CatalogueAgreement, QueryNamesAreEveryExportButPasteFuncAndDifferWithoutCase) {
+  // PasteFunc ignores letter case: two names equal without it would make one
+  // of them unreachable.
   std::set<std::string> folded;
   for (std::size_t i = 0; i < kQueryNames.size(); ++i) {
     EXPECT_EQ(kQueryNames[i], kExportCatalogue[i + 1].name);
     std::string name = kQueryNames[i];
-    const std::size_t length = name.size();
-    EXPECT_TRUE(length >= 17 && length <= 26) << name;
     for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     EXPECT_TRUE(folded.insert(name).second) << "names equal without case: " << name;
   }

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "library/loaded_library.h"
-#include "queries/query_names.h"
+#include "queries/export_catalogue.h"
 #include "support/paste_cases.h"
 
 namespace gpvi::test {

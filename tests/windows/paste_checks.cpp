@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "queries/query_names.h"
+#include "queries/export_catalogue.h"
 #include "support/paste_cases.h"
 
 namespace gpvi::wintest {

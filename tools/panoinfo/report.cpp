@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "json_text.h"
-#include "queries/fixed_texts.h"
+#include "queries/export_catalogue.h"
 
 namespace gpvi::panoinfo {
 namespace {

@@ -1,0 +1,38 @@
+// The library's queries, one exported function each, made from the
+// catalogue (PasteFunc is in host/), and the DLL entry point. Each query
+// owns its buffers; no two share one.
+#include "GetPanoVersionInfo.h"
+#include "platform/win32.h"
+#include "queries/export_catalogue.h"
+#include "queries/query_pipeline.h"
+#include "settings/install_settings.h"
+
+extern "C" const char* GPVI_CALL TQGetPanoInstallPath(void) {
+  // Not cleared first: the profile read always leaves a terminated text.
+  static char installPath[gpvi::kReadCapacity];
+  gpvi::ReadInstallDirectory(gpvi::kNoWinIniEntry, installPath);
+  return installPath;
+}
+
+#define GPVI_EXPORT_Paste(ordinal, name, kind)
+#define GPVI_EXPORT_InstallPath(ordinal, name, kind)
+#define GPVI_EXPORT_VersionQuery(ordinal, name, kind)                                  \
+  extern "C" const char* GPVI_CALL name(void) {                                        \
+    static gpvi::QueryBuffers buffers;                                                 \
+    return gpvi::RunVersionQuery<gpvi::ExportKind::kind>(                              \
+        gpvi::kExportCatalogue[(ordinal) - 1], buffers);                               \
+  }
+#define GPVI_EXPORT_StringField GPVI_EXPORT_VersionQuery
+#define GPVI_EXPORT_Numeric GPVI_EXPORT_VersionQuery
+#define GPVI_EXPORT_AboutVersion GPVI_EXPORT_VersionQuery
+
+#define GPVI_EXPORT(ordinal, name, target, kind, key) GPVI_EXPORT_##kind(ordinal, name, kind)
+GPVI_EXPORT_CATALOGUE(GPVI_EXPORT)
+
+#if defined(_WIN32)
+// The DLL entry point accepts every notification and does no work, so that
+// loading the library reads nothing and can never fail.
+extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD /*reason*/, LPVOID /*reserved*/) {
+  return TRUE;
+}
+#endif
