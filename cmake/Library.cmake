@@ -10,7 +10,9 @@ target_include_directories(GetPanoVersionInfo PUBLIC
 if(WIN32)
   set_target_properties(GetPanoVersionInfo PROPERTIES PREFIX "" OUTPUT_NAME GetPanoVersionInfo)
   target_sources(GetPanoVersionInfo PRIVATE ${PROJECT_SOURCE_DIR}/GetPanoVersionInfo.def)
-  target_link_libraries(GetPanoVersionInfo PRIVATE version)
+  # No import library of version.dll: the version functions are taken from
+  # the system folder at run time (src/platform/windows/version_functions.cpp),
+  # so no version.dll in a host's folder is ever loaded in its place.
   target_link_options(GetPanoVersionInfo PRIVATE
     # The runtimes go inside the DLL, so a host needs nothing but system DLLs.
     -static -static-libgcc -static-libstdc++

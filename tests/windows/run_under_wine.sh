@@ -10,8 +10,9 @@ loader=$1
 shift
 
 export WINEDEBUG=-all
-# No Mono or Gecko install prompts in a new prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko install prompts in a new prefix; a test adds its own
+# overrides in GPVI_WINE_OVERRIDES (such as version=n,b).
+export WINEDLLOVERRIDES="mscoree,mshtml=${GPVI_WINE_OVERRIDES:+;$GPVI_WINE_OVERRIDES}"
 unset DISPLAY WAYLAND_DISPLAY
 # Wine takes the ANSI code page from the locale; C.UTF-8 (always present)
 # gives en-US and 1252, which the Windows-only expectations assume.
