@@ -7,6 +7,7 @@
 // usage: planted_host DLL
 #include <windows.h>
 
+#include <array>
 #include <cstdio>
 #include <string>
 
@@ -29,6 +30,45 @@ std::string FolderOf(const std::string& path) {
 std::string ModulePath(HMODULE module) {
   char path[MAX_PATH] = {};
   return {path, GetModuleFileNameA(module, path, MAX_PATH)};
+}
+
+struct FirstCall {
+  const gpvi::wintest::LibraryExports* library;
+  HANDLE start;
+  const char* exportName;
+  std::string answer;
+};
+
+DWORD WINAPI CallWhenStarted(LPVOID parameter) {
+  auto* call = static_cast<FirstCall*>(parameter);
+  WaitForSingleObject(call->start, INFINITE);
+  const char* answer = call->library->Query(call->exportName);
+  call->answer = answer == nullptr ? "(null)" : answer;
+  return 0;
+}
+
+// The process's first version queries, made by two threads released at
+// once, so that both reach the one-time load of the version functions
+// together. Each asks its own export: a result buffer is per export.
+void CheckFirstCallsTogether(const gpvi::wintest::LibraryExports& library,
+                             gpvi::wintest::TestReport& report) {
+  HANDLE start = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::array<FirstCall, 2> calls = {{{&library, start, "TQGetPanoCompanyName", {}},
+                                     {&library, start, "TQGetPanoFileVersion2", {}}}};
+  std::array<HANDLE, 2> threads{};
+  for (std::size_t i = 0; i < calls.size(); ++i) {
+    threads[i] = CreateThread(nullptr, 0, CallWhenStarted, &calls[i], 0, nullptr);
+  }
+  SetEvent(start);
+  for (HANDLE thread : threads) {
+    if (thread != nullptr) {
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+    }
+  }
+  CloseHandle(start);
+  report.CheckText(calls[0].answer, "Read by the system", "first TQGetPanoCompanyName on a thread");
+  report.CheckText(calls[1].answer, "5.4.3.2", "first TQGetPanoFileVersion2 on a thread");
 }
 
 bool TrapRan() {
@@ -62,6 +102,7 @@ int main(int argc, char** argv) {
     LibraryExports library(WindowsPath(argv[1]), report);
     if (library.Loaded()) {
       report.Check(!TrapRan(), "loading the DLL loaded the planted version.dll");
+      CheckFirstCallsTogether(library, report);
       const char* company = library.Query("TQGetPanoCompanyName");
       const char* version = library.Query("TQGetPanoFileVersion2");
       report.CheckText(company == nullptr ? "(null)" : company, "Read by the system",
