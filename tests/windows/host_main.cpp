@@ -9,6 +9,7 @@
 #include <string>
 
 #include "library_exports.h"
+#include "own_version_checks.h"
 #include "paste_checks.h"
 #include "safe_load_checks.h"
 #include "scenario_checks.h"
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
       CheckNotifications(library, path, report);
       RunPasteChecks(library, report);
       RunScenarioChecks(library, report);
+      RunOwnVersionChecks(library, path, report);
       RunSafeLoadChecks(library,
                         TraceFiles{WindowsPath(argv[2]), WindowsPath(argv[3]),
                                    WindowsPath(argv[4])},
