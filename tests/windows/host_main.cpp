@@ -13,6 +13,7 @@
 #include "paste_checks.h"
 #include "safe_load_checks.h"
 #include "scenario_checks.h"
+#include "target_file_checks.h"
 #include "test_report.h"
 #include "windows_text.h"
 
@@ -64,6 +65,7 @@ int main(int argc, char** argv) {
       RunPasteChecks(library, report);
       RunScenarioChecks(library, report);
       RunOwnVersionChecks(library, path, report);
+      RunTargetFileChecks(library, report);
       RunSafeLoadChecks(library,
                         TraceFiles{WindowsPath(argv[2]), WindowsPath(argv[3]),
                                    WindowsPath(argv[4])},
