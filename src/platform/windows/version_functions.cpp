@@ -34,23 +34,28 @@ INIT_ONCE loadOnce = INIT_ONCE_STATIC_INIT;
 
 constexpr char kVersionDll[] = "version.dll";
 
-// LOAD_LIBRARY_SEARCH_SYSTEM32 came with the update that added
-// AddDllDirectory; a Windows without it refuses the flag. There the full
-// path to the system folder keeps every other folder out of the search.
+// The full path to the system folder's copy, by itself, keeps every other
+// folder out of the search. A bare "version.dll" would not do even with
+// LOAD_LIBRARY_SEARCH_SYSTEM32: a module of that name already in the
+// process (a host's own import of a planted copy, say) is handed back for
+// it whatever the flags, where a full path loads the system's file
+// (measured under Wine: planted_control.cpp).
 HMODULE LoadSystemVersionDll() {
-  HMODULE kernel = GetModuleHandleA("kernel32.dll");
-  if (kernel != nullptr && GetProcAddress(kernel, "AddDllDirectory") != nullptr) {
-    return LoadLibraryExA(kVersionDll, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-  }
   char path[MAX_PATH];
   const UINT length = GetSystemDirectoryA(path, MAX_PATH);
   // The folder, a backslash, the name and the terminator must all fit.
   if (length == 0 || length > MAX_PATH - 1 - sizeof kVersionDll) return nullptr;
   path[length] = '\\';
   std::memcpy(path + length + 1, kVersionDll, sizeof kVersionDll);
-  // The altered search order looks for version.dll's own imports beside
-  // it, in the system folder, not in the host's.
-  return LoadLibraryExA(path, nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+  // version.dll's own imports come from the system folder too: with
+  // LOAD_LIBRARY_SEARCH_SYSTEM32 where Windows knows it (the update that
+  // added it also added AddDllDirectory), otherwise with the altered search
+  // order, which looks beside version.dll first.
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  const bool searchFlags =
+      kernel != nullptr && GetProcAddress(kernel, "AddDllDirectory") != nullptr;
+  return LoadLibraryExA(path, nullptr,
+                        searchFlags ? LOAD_LIBRARY_SEARCH_SYSTEM32 : LOAD_WITH_ALTERED_SEARCH_PATH);
 }
 
 template <typename Function>
