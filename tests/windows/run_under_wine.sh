@@ -28,5 +28,12 @@ if [ -z "${WINEPREFIX:-}" ]; then
   trap cleanup EXIT
 fi
 
+# A new prefix is set up by Wine's own programs, which must see no test
+# override (with version.dll disabled they fail): set it up first.
+if [ -n "${GPVI_WINE_OVERRIDES:-}" ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
+  WINEDLLOVERRIDES="mscoree,mshtml=" timeout 300 "$loader" wineboot.exe --init >/dev/null 2>&1 || true
+  WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -w 2>/dev/null || true
+fi
+
 # A hang must not eat the CI budget.
 timeout --kill-after=10 300 "$loader" "$@"
