@@ -10,7 +10,23 @@ target_include_directories(GetPanoVersionInfo PUBLIC
 if(WIN32)
   set_target_properties(GetPanoVersionInfo PROPERTIES PREFIX "" OUTPUT_NAME GetPanoVersionInfo)
   target_sources(GetPanoVersionInfo PRIVATE ${PROJECT_SOURCE_DIR}/GetPanoVersionInfo.def)
-  target_link_libraries(GetPanoVersionInfo PRIVATE version)
+  # The DLL's own version resource, from the project version: four words,
+  # a missing tweak number (or more) being 0.
+  set(gpvi_version_words ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR})
+  foreach(part PATCH TWEAK)
+    if(PROJECT_VERSION_${part} STREQUAL "")
+      string(APPEND gpvi_version_words ",0")
+    else()
+      string(APPEND gpvi_version_words ",${PROJECT_VERSION_${part}}")
+    endif()
+  endforeach()
+  set(gpvi_copyright_years 2026)
+  configure_file(${PROJECT_SOURCE_DIR}/GetPanoVersionInfo.rc.in
+    ${PROJECT_BINARY_DIR}/GetPanoVersionInfo.rc @ONLY)
+  target_sources(GetPanoVersionInfo PRIVATE ${PROJECT_BINARY_DIR}/GetPanoVersionInfo.rc)
+  # No import library of version.dll: the version functions are taken from
+  # the system folder at run time (src/platform/windows/version_functions.cpp),
+  # so no version.dll in a host's folder is ever loaded in its place.
   target_link_options(GetPanoVersionInfo PRIVATE
     # The runtimes go inside the DLL, so a host needs nothing but system DLLs.
     -static -static-libgcc -static-libstdc++

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Windows DLL, 32-bit and 64-bit: cross-built with MinGW-w64 in
-# build/mingw-i686 and build/mingw-x86_64, each export table compared with the
-# catalogue, and each DLL's test host run under Wine. Every run makes a fresh
+# build/mingw-i686 and build/mingw-x86_64, each export and import table
+# checked against the committed module definition, each DLL's test hosts run
+# under Wine, and each DLL's version resource read by the Linux library too. Every run makes a fresh
 # Wine prefix per width in a temporary folder and stops its wineserver at the
 # end, whatever happens.
 set -euo pipefail
@@ -21,24 +22,28 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# The names and ordinals the export tables must hold, from the catalogue
-# itself (a one-file tool for the build machine).
-mkdir -p build/mingw-tools
-c++ -std=c++20 -I src tools/catalogue_tool.cpp -o build/mingw-tools/catalogue_tool
-build/mingw-tools/catalogue_tool --names >build/mingw-tools/catalogue-names.txt
+# The Linux library, plain (no sanitizers, so Python can load it), for
+# reading the DLLs' own version resources.
+cmake -S . -B build/linux-reader -G Ninja -DCMAKE_BUILD_TYPE=Release -DGPVI_SANITIZE= \
+  -DGPVI_BUILD_TESTS=OFF -DGPVI_BUILD_BENCH=OFF >/dev/null
+cmake --build build/linux-reader -j6 --target GetPanoVersionInfo >/dev/null
 
 failed=0
 for arch in i686 x86_64; do
   build=build/mingw-$arch
   echo "--- $arch"
   cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-$arch.cmake" \
-    -DGPVI_CATALOGUE_NAMES="$root/build/mingw-tools/catalogue-names.txt" >/dev/null
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-$arch.cmake" >/dev/null
   cmake --build "$build"
 
   prefix=$(mktemp -d "${TMPDIR:-/tmp}/gpvi-wine-$arch.XXXXXX")
   prefixes+=("$prefix")
   if ! WINEPREFIX=$prefix ctest --test-dir "$build" --verbose --timeout 600; then
+    failed=1
+  fi
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
+  if ! python3 tests/windows/check_linux_reader.py build/linux-reader/src/libGetPanoVersionInfo.so \
+      "$build/src/GetPanoVersionInfo.dll" "$version"; then
     failed=1
   fi
 done

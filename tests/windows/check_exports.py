@@ -1,38 +1,57 @@
 #!/usr/bin/env python3
-"""Checks a built GetPanoVersionInfo.dll against the export catalogue.
+"""Checks a built GetPanoVersionInfo.dll against its module definition.
 
 Reads the DLL through `objdump -p` and `objdump -h` of the matching MinGW
 binutils and checks: the export directory's module name and ordinal base,
-exactly the catalogue's names at the catalogue's ordinals (so no decorated,
+exactly the definition's names at its ordinals (so no decorated,
 extra or missing name), every export a code address (no forwarder, no data),
-and imports from system DLLs only (the runtimes are linked in).
+and imports only from DLLs that Windows never takes from a program's folder
+(the runtimes are linked in, and version.dll is loaded at run time from the
+system folder).
 
-usage: check_exports.py OBJDUMP DLL NAMES_FILE
-NAMES_FILE holds `catalogue_tool --names` output: "<ordinal> <name>" a line.
+usage: check_exports.py OBJDUMP DLL DEF_FILE
+DEF_FILE is the committed GetPanoVersionInfo.def, which a Linux test proves
+equal to the export catalogue.
 """
 import re
 import subprocess
 import sys
 
 MODULE_NAME = "GetPanoVersionInfo.dll"
-# What every Windows installation has; anything else (libgcc_s_*, libstdc++-*,
-# libwinpthread-*) would have to ship beside the DLL.
-SYSTEM_DLLS = {"kernel32.dll", "msvcrt.dll", "version.dll", "user32.dll", "advapi32.dll",
-               "ntdll.dll"}
+# DLLs the loader always takes from the system folder: ntdll and the
+# KnownDLLs, which no file in a host's folder can stand in for. Anything else
+# is either missing on a plain Windows (libgcc_s_*, libstdc++-*,
+# libwinpthread-*) or, like version.dll, looked for in the host's folder
+# first, where a planted copy would run inside the host.
+KNOWN_DLLS = {"ntdll.dll", "kernel32.dll", "msvcrt.dll", "user32.dll", "advapi32.dll"}
 
 
 def run(*args):
     return subprocess.run(args, check=True, capture_output=True, text=True).stdout
 
 
-def read_catalogue(path):
+def read_module_definition(path):
+    """The LIBRARY name and the EXPORTS entries ("Name @ordinal") of a .def."""
+    library = None
     names = {}
+    in_exports = False
     with open(path, encoding="ascii") as lines:
         for line in lines:
-            if line.strip():
-                ordinal, name = line.split()
-                names[name] = int(ordinal)
-    return names
+            text = line.split(";", 1)[0].strip()
+            if not text:
+                continue
+            m = re.match(r'LIBRARY\s+"?([^"\s]+)"?$', text)
+            if m:
+                library, in_exports = m.group(1), False
+                continue
+            if text == "EXPORTS":
+                in_exports = True
+                continue
+            m = re.match(r"(\w+)\s+@(\d+)$", text)
+            if not in_exports or not m:
+                raise ValueError(f"{path}: unexpected line {line.rstrip()!r}")
+            names[m.group(1)] = int(m.group(2))
+    return library, names
 
 
 def image_base(text):
@@ -94,14 +113,18 @@ def stdcall_problems(objdump, dll, sections, addresses, found):
 
 
 def main():
-    objdump, dll, names_file = sys.argv[1:4]
-    expected = read_catalogue(names_file)
+    objdump, dll, def_file = sys.argv[1:4]
+    library, expected = read_module_definition(def_file)
     private = run(objdump, "-p", dll)
     sections = parse_sections(run(objdump, "-h", dll), image_base(private))
     module, base, addresses, names = parse_exports(private)
     imports = sorted(set(re.findall(r"^\s+DLL Name: (\S+)", private, re.M)))
 
     failures = []
+    if library != MODULE_NAME:
+        failures.append(f"{def_file} names the library {library!r}, not {MODULE_NAME!r}")
+    if not expected:
+        failures.append(f"{def_file} lists no exports")
     if module != MODULE_NAME:
         failures.append(f"export directory names {module!r}, not {MODULE_NAME!r}")
     if base != 1:
@@ -128,14 +151,14 @@ def main():
     if "file format pei-i386" in private and "PasteFunc" in found and not failures:
         failures += stdcall_problems(objdump, dll, sections, addresses, found)
     for dll_name in imports:
-        if dll_name.lower() not in SYSTEM_DLLS:
-            failures.append(f"imports {dll_name}, which is no system DLL")
+        if dll_name.lower() not in KNOWN_DLLS:
+            failures.append(f"imports {dll_name}, which a host's folder can stand in for")
 
     print(f"{dll}: {len(found)} exports, imports {', '.join(imports)}")
     for failure in failures:
         print(f"FAIL: {failure}")
     if not failures:
-        print("export table matches the catalogue")
+        print("export table matches the module definition")
     return 1 if failures else 0
 
 

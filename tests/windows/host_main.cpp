@@ -9,9 +9,11 @@
 #include <string>
 
 #include "library_exports.h"
+#include "own_version_checks.h"
 #include "paste_checks.h"
 #include "safe_load_checks.h"
 #include "scenario_checks.h"
+#include "target_file_checks.h"
 #include "test_report.h"
 #include "windows_text.h"
 
@@ -62,6 +64,8 @@ int main(int argc, char** argv) {
       CheckNotifications(library, path, report);
       RunPasteChecks(library, report);
       RunScenarioChecks(library, report);
+      RunOwnVersionChecks(library, path, report);
+      RunTargetFileChecks(library, report);
       RunSafeLoadChecks(library,
                         TraceFiles{WindowsPath(argv[2]), WindowsPath(argv[3]),
                                    WindowsPath(argv[4])},

@@ -10,8 +10,9 @@ loader=$1
 shift
 
 export WINEDEBUG=-all
-# No Mono or Gecko install prompts in a new prefix.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# No Mono or Gecko install prompts in a new prefix; a test adds its own
+# overrides in GPVI_WINE_OVERRIDES (such as version=n,b).
+export WINEDLLOVERRIDES="mscoree,mshtml=${GPVI_WINE_OVERRIDES:+;$GPVI_WINE_OVERRIDES}"
 unset DISPLAY WAYLAND_DISPLAY
 # Wine takes the ANSI code page from the locale; C.UTF-8 (always present)
 # gives en-US and 1252, which the Windows-only expectations assume.
@@ -25,6 +26,13 @@ if [ -z "${WINEPREFIX:-}" ]; then
     rm -rf "$WINEPREFIX"
   }
   trap cleanup EXIT
+fi
+
+# A new prefix is set up by Wine's own programs, which must see no test
+# override (with version.dll disabled they fail): set it up first.
+if [ -n "${GPVI_WINE_OVERRIDES:-}" ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
+  WINEDLLOVERRIDES="mscoree,mshtml=" timeout 300 "$loader" wineboot.exe --init >/dev/null 2>&1 || true
+  WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -w 2>/dev/null || true
 fi
 
 # A hang must not eat the CI budget.

@@ -14,7 +14,6 @@ void NTAPI TraceTlsCallback(PVOID /*module*/, DWORD reason, PVOID /*reserved*/) 
 
 // The loader runs every callback between .CRT$XLA and .CRT$XLZ.
 extern "C" {
-// NOLINTNEXTLINE(cppcoreguidelines-avoid-non-const-global-variables)
 __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK gpviTraceTlsCallback =
     TraceTlsCallback;
 }

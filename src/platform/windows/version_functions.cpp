@@ -1,0 +1,125 @@
+// Windows: the three version functions the reader calls, taken from the
+// system's own version.dll at first use instead of through an import.
+//
+// version.dll is not one of the DLLs Windows always takes from its own
+// folder, so an import of it would be looked for in the host program's
+// folder first: a version.dll planted there would be loaded into the host,
+// and its code run, the moment this DLL loads. Loading it ourselves, from
+// the system folder only, leaves the DLL importing nothing but KERNEL32 and
+// msvcrt, which no folder can stand in for.
+//
+// The reader calls GetFileVersionInfoSizeA, GetFileVersionInfoA and
+// VerQueryValueA by those names; the definitions below are what they bind
+// to, and each hands its arguments unchanged to the system's function.
+#include <windows.h>
+
+#include <cstring>
+
+namespace {
+
+using SizeFunction = DWORD(WINAPI*)(LPCSTR, LPDWORD);
+using InfoFunction = BOOL(WINAPI*)(LPCSTR, DWORD, DWORD, LPVOID);
+using QueryFunction = BOOL(WINAPI*)(LPCVOID, LPCSTR, LPVOID*, PUINT);
+
+struct SystemVersionFunctions {
+  SizeFunction size = nullptr;
+  InfoFunction info = nullptr;
+  QueryFunction query = nullptr;
+};
+
+// Written once, inside the one-time initialisation below, and only read
+// after it: InitOnceExecuteOnce orders the writes before every reader.
+SystemVersionFunctions systemFunctions;
+INIT_ONCE loadOnce = INIT_ONCE_STATIC_INIT;
+
+constexpr char kVersionDll[] = "version.dll";
+
+// The full path to the system folder's copy, by itself, keeps every other
+// folder out of the search. A bare "version.dll" would not do even with
+// LOAD_LIBRARY_SEARCH_SYSTEM32: a module of that name already in the
+// process (a host's own import of a planted copy, say) is handed back for
+// it whatever the flags, where a full path loads the system's file
+// (measured under Wine: planted_control.cpp).
+HMODULE LoadSystemVersionDll() {
+  char path[MAX_PATH];
+  const UINT length = GetSystemDirectoryA(path, MAX_PATH);
+  // The folder, a backslash, the name and the terminator must all fit.
+  if (length == 0 || length > MAX_PATH - 1 - sizeof kVersionDll) return nullptr;
+  path[length] = '\\';
+  std::memcpy(path + length + 1, kVersionDll, sizeof kVersionDll);
+  // version.dll's own imports come from the system folder too: with
+  // LOAD_LIBRARY_SEARCH_SYSTEM32 where Windows knows it (the update that
+  // added it also added AddDllDirectory), otherwise with the altered search
+  // order, which looks beside version.dll first.
+  HMODULE kernel = GetModuleHandleA("kernel32.dll");
+  const bool searchFlags =
+      kernel != nullptr && GetProcAddress(kernel, "AddDllDirectory") != nullptr;
+  return LoadLibraryExA(path, nullptr,
+                        searchFlags ? LOAD_LIBRARY_SEARCH_SYSTEM32 : LOAD_WITH_ALTERED_SEARCH_PATH);
+}
+
+template <typename Function>
+Function Resolve(HMODULE module, const char* name) {
+  const FARPROC address = GetProcAddress(module, name);
+  Function function = nullptr;
+  static_assert(sizeof function == sizeof address);
+  std::memcpy(&function, &address, sizeof function);
+  return function;
+}
+
+BOOL CALLBACK LoadSystemVersionFunctions(PINIT_ONCE /*once*/, PVOID /*parameter*/,
+                                         PVOID* /*context*/) {
+  // Stays loaded for the life of the process: the pointers must stay valid.
+  HMODULE module = LoadSystemVersionDll();
+  if (module == nullptr) return TRUE;
+  SystemVersionFunctions functions{
+      Resolve<SizeFunction>(module, "GetFileVersionInfoSizeA"),
+      Resolve<InfoFunction>(module, "GetFileVersionInfoA"),
+      Resolve<QueryFunction>(module, "VerQueryValueA")};
+  // All three or none: a half-found set would answer some steps and not others.
+  if (functions.size != nullptr && functions.info != nullptr && functions.query != nullptr) {
+    systemFunctions = functions;
+  }
+  // A failure is remembered as well: the load is tried once per process,
+  // and without the functions every version query fails as a file without
+  // version data does.
+  return TRUE;
+}
+
+const SystemVersionFunctions& Functions() {
+  InitOnceExecuteOnce(&loadOnce, LoadSystemVersionFunctions, nullptr, nullptr);
+  return systemFunctions;
+}
+
+}  // namespace
+
+extern "C" {
+
+DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle) {
+  const SystemVersionFunctions& functions = Functions();
+  if (functions.size == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return 0;
+  }
+  return functions.size(fileName, handle);
+}
+
+BOOL WINAPI GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD length, LPVOID data) {
+  const SystemVersionFunctions& functions = Functions();
+  if (functions.info == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  return functions.info(fileName, handle, length, data);
+}
+
+BOOL WINAPI VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length) {
+  const SystemVersionFunctions& functions = Functions();
+  if (functions.query == nullptr) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return FALSE;
+  }
+  return functions.query(block, subBlock, buffer, length);
+}
+
+}  // extern "C"
