@@ -10,12 +10,8 @@
 DWORD GetProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText,
                         LPSTR returned, DWORD size) noexcept;
 
-// Modules: names resolved to files, recorded, never executed (module/).
-HMODULE GetModuleHandleA(LPCSTR moduleName) noexcept;
-HMODULE LoadLibraryA(LPCSTR fileName) noexcept;
-DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) noexcept;
-
-// Version resources of PE files (version/).
+// Version resources of PE files (version/). File names are Windows names,
+// found in the Wine prefix as module/resolve_name.h describes.
 DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle) noexcept;
 BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD length,
                          LPVOID data) noexcept;

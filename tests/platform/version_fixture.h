@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32.h"
@@ -51,6 +52,14 @@ inline std::optional<std::vector<std::uint8_t>> LoadBlock(const std::filesystem:
   std::vector<std::uint8_t> block(size, 0xCD);
   if (GetFileVersionInfoA(path.c_str(), 0, size, block.data()) == FALSE) return std::nullopt;
   return block;
+}
+
+// The size call made on a thread of its own: what it hands over stays
+// there, so a data call here reads the file as it is then.
+inline DWORD SizeOnAnotherThread(const std::filesystem::path& path) {
+  DWORD size = 0;
+  std::thread([&] { size = GetFileVersionInfoSizeA(path.c_str(), nullptr); }).join();
+  return size;
 }
 
 struct Value {

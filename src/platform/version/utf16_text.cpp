@@ -37,12 +37,24 @@ class CodePoints {
 }  // namespace
 
 std::optional<std::size_t> Utf16ToUtf8(ByteView text, std::span<std::uint8_t> out) {
-  CodePoints points(text);
+  // Version texts are mostly ASCII: those units are copied as they are, and
+  // only the first other unit hands the rest to the code-point walk.
+  const std::size_t units = text.size() / 2;
+  const std::uint8_t* in = text.data();
+  std::size_t unit = 0;
   std::size_t size = 0;
-  while (const auto c = points.Next()) {
-    const Utf8Bytes e = EncodeUtf8(*c);
-    if (out.size() - size < e.size) return std::nullopt;
-    for (std::size_t i = 0; i < e.size; ++i) out[size++] = e.bytes[i];
+  for (; unit < units && size < out.size(); ++unit) {
+    const auto low = in[2 * unit];
+    if (in[2 * unit + 1] != 0 || low >= 0x80 || low == 0) break;
+    out[size++] = low;
+  }
+  if (unit < units && size < out.size() && (in[2 * unit] != 0 || in[2 * unit + 1] != 0)) {
+    CodePoints points(*text.From(2 * unit));
+    while (const auto c = points.Next()) {
+      const Utf8Bytes e = EncodeUtf8(*c);
+      if (out.size() - size < e.size) return std::nullopt;
+      for (std::size_t i = 0; i < e.size; ++i) out[size++] = e.bytes[i];
+    }
   }
   if (size == out.size()) return std::nullopt;
   out[size] = 0;
@@ -50,8 +62,22 @@ std::optional<std::size_t> Utf16ToUtf8(ByteView text, std::span<std::uint8_t> ou
 }
 
 bool KeyMatches(ByteView key, std::string_view name) {
-  CodePoints points(key);
+  // ASCII against ASCII unit by unit, as most keys and names are; the first
+  // unit or byte beyond it compares the rest as UTF-8.
+  const std::size_t units = key.size() / 2;
+  const std::uint8_t* in = key.data();
   std::size_t at = 0;
+  for (; at < units; ++at) {
+    const auto low = in[2 * at];
+    const bool asciiUnit = in[2 * at + 1] == 0 && low < 0x80;
+    if (asciiUnit && low == 0) return at == name.size();
+    if (at == name.size()) return false;
+    const auto wanted = static_cast<std::uint8_t>(name[at]);
+    if (!asciiUnit || wanted >= 0x80) break;
+    if (FoldAscii(low) != FoldAscii(wanted)) return false;
+  }
+  if (at == units) return at == name.size();
+  CodePoints points(*key.From(2 * at));
   while (const auto c = points.Next()) {
     const Utf8Bytes e = EncodeUtf8(*c);
     for (std::size_t i = 0; i < e.size; ++i, ++at) {

@@ -11,10 +11,6 @@
 
 namespace gpvi::version {
 
-// UTF-8 needs at most this many bytes per UTF-16 unit (a BMP character, or
-// U+FFFD for an unpaired surrogate; a pair needs 4 for its 2 units).
-inline constexpr std::uint64_t kUtf8BytesPerUnit = 3;
-
 // Converts the units of `text` up to its first NUL (or its end) into `out`
 // and terminates it there. Unpaired surrogates become U+FFFD. Nothing when
 // it does not fit; then `out` may hold a partial text.
