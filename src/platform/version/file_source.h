@@ -33,10 +33,17 @@ class FileSource {
   // The bytes [offset, offset + length), or nothing when they are not all
   // there. The view stays valid until the next call.
   std::optional<ByteView> Read(std::uint64_t offset, std::uint64_t length) {
-    // Most fields lie in the first page, read once.
+    // Most fields lie in the first page, read once, or in the page read last.
     if (offset < kWindow && length <= kWindow - offset && first_.length != 0) {
       return ByteView(first_.bytes.data(), static_cast<std::size_t>(first_.length))
           .Sub(offset, length);
+    }
+    const Window& recent = roaming_[lastUsed_];
+    if (recent.length != 0 && offset >= recent.offset) {
+      if (auto inside = ByteView(recent.bytes.data(), static_cast<std::size_t>(recent.length))
+                            .Sub(offset - recent.offset, length)) {
+        return inside;
+      }
     }
     return ReadElsewhere(offset, length);
   }

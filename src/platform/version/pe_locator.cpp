@@ -103,8 +103,11 @@ std::optional<Entry> FindId(FileSource& source, const Directory& directory, std:
 }
 
 std::optional<Entry> ChooseLanguage(FileSource& source, const Directory& languages,
-                                    std::uint16_t wanted) {
+                                    LanguageSource language) {
   constexpr std::uint32_t kPrimaryMask = 0x3FF;
+  // One resource is the answer whatever the language: it is not asked for.
+  if (languages.Count() == 1) return languages.Get(source, 0);
+  const std::uint16_t wanted = language();
   std::optional<Entry> samePrimary;
   std::optional<Entry> neutral;
   std::optional<Entry> first;
@@ -163,7 +166,7 @@ std::optional<SectionTable> ReadHeaders(FileSource& source, std::uint32_t& resou
 
 }  // namespace
 
-std::optional<ResourceExtent> LocateVersionResource(FileSource& source, std::uint16_t language) {
+std::optional<ResourceExtent> LocateVersionResource(FileSource& source, LanguageSource language) {
   std::uint32_t resourceRva = 0;
   const auto sections = ReadHeaders(source, resourceRva);
   if (!sections) return std::nullopt;
@@ -200,7 +203,7 @@ std::optional<ResourceExtent> LocateVersionResource(FileSource& source, std::uin
   return ResourceExtent{mapped->offset, static_cast<std::uint32_t>(length)};
 }
 
-std::optional<ResourceExtent> LocateVersionBlock(FileSource& source, std::uint16_t language) {
+std::optional<ResourceExtent> LocateVersionBlock(FileSource& source, LanguageSource language) {
   auto extent = LocateVersionResource(source, language);
   if (!extent || extent->length < kNodeHeader) return std::nullopt;
   const auto rootLength = source.U16(extent->offset);

@@ -19,14 +19,17 @@ struct ResourceExtent {
   std::uint32_t length = 0;  // what the data entry claims, clamped to the section
 };
 
+// The language the user reads; asked only when there is a choice.
+using LanguageSource = std::uint16_t (*)();
+
 // Among several version resources the one Windows loads for `language`: the
 // exact language, else the same primary language, else a neutral one, else
 // the first. Name ID 1 is taken when present, else the first name.
-std::optional<ResourceExtent> LocateVersionResource(FileSource& source, std::uint16_t language);
+std::optional<ResourceExtent> LocateVersionResource(FileSource& source, LanguageSource language);
 
 // The version block's bytes as the readers may use them: the resource
 // bounded by the block's own wLength. Nothing for a block shorter than its
 // node header or with a wLength below it.
-std::optional<ResourceExtent> LocateVersionBlock(FileSource& source, std::uint16_t language);
+std::optional<ResourceExtent> LocateVersionBlock(FileSource& source, LanguageSource language);
 
 }  // namespace gpvi::version

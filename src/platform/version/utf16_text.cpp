@@ -69,11 +69,12 @@ bool KeyMatches(ByteView key, std::string_view name) {
   std::size_t at = 0;
   for (; at < units; ++at) {
     const auto low = in[2 * at];
-    const bool asciiUnit = in[2 * at + 1] == 0 && low < 0x80;
-    if (asciiUnit && low == 0) return at == name.size();
+    if (in[2 * at + 1] != 0 || low >= 0x80) break;
+    if (low == 0) return at == name.size();
     if (at == name.size()) return false;
     const auto wanted = static_cast<std::uint8_t>(name[at]);
-    if (!asciiUnit || wanted >= 0x80) break;
+    if (low == wanted) continue;
+    if (wanted >= 0x80) break;
     if (FoldAscii(low) != FoldAscii(wanted)) return false;
   }
   if (at == units) return at == name.size();

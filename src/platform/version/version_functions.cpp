@@ -32,8 +32,7 @@ int OpenTarget(LPCSTR fileName) noexcept try {
 // or nothing when it is no regular file, no image or has no block. The view
 // lives as long as `source`.
 std::optional<gpvi::ByteView> WalkToBlock(FileSource& source) {
-  const auto block =
-      gpvi::version::LocateVersionBlock(source, gpvi::version::InterfaceLanguage());
+  const auto block = gpvi::version::LocateVersionBlock(source, gpvi::version::InterfaceLanguage);
   if (!block) return std::nullopt;
   return source.Read(block->offset, block->length);
 }
