@@ -23,7 +23,7 @@ class FileSource {
   // than a version block (at most 64 KiB).
   static constexpr std::uint64_t kLargestRead = 0x10000;
 
-  FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  FileSource(int fd, std::uint64_t size) : size_(size), fd_(fd) {}
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
   ~FileSource() = default;
@@ -72,12 +72,12 @@ class FileSource {
   std::optional<ByteView> FromWindow(Window& window, std::uint64_t start, std::uint64_t offset,
                                      std::uint64_t length);
 
-  int fd_;
-  std::uint64_t size_;
   Window first_;
   std::array<Window, 2> roaming_;
-  std::size_t lastUsed_ = 0;
   std::vector<std::uint8_t> large_;
+  std::uint64_t size_;
+  std::size_t lastUsed_ = 0;
+  int fd_;
 };
 
 }  // namespace gpvi::version

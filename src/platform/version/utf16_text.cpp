@@ -12,6 +12,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 class CodePoints {
  public:
   explicit CodePoints(ByteView text) : text_(text) {}
+  // Bytes walked so far.
+  [[nodiscard]] std::uint64_t position() const { return position_; }
 
   std::optional<char32_t> Next() {
     const auto unit = text_.U16(position_);
@@ -61,7 +63,7 @@ std::optional<std::size_t> Utf16ToUtf8(ByteView text, std::span<std::uint8_t> ou
   return size;
 }
 
-bool KeyMatches(ByteView key, std::string_view name) {
+std::optional<std::size_t> MatchKey(ByteView key, std::string_view name) {
   // ASCII against ASCII unit by unit, as most keys and names are; the first
   // unit or byte beyond it compares the rest as UTF-8.
   const std::size_t units = key.size() / 2;
@@ -70,25 +72,29 @@ bool KeyMatches(ByteView key, std::string_view name) {
   for (; at < units; ++at) {
     const auto low = in[2 * at];
     if (in[2 * at + 1] != 0 || low >= 0x80) break;
-    if (low == 0) return at == name.size();
-    if (at == name.size()) return false;
+    if (low == 0) return at == name.size() ? std::optional<std::size_t>(2 * at) : std::nullopt;
+    if (at == name.size()) return std::nullopt;
     const auto wanted = static_cast<std::uint8_t>(name[at]);
     if (low == wanted) continue;
     if (wanted >= 0x80) break;
-    if (FoldAscii(low) != FoldAscii(wanted)) return false;
+    if (FoldAscii(low) != FoldAscii(wanted)) return std::nullopt;
   }
-  if (at == units) return at == name.size();
-  CodePoints points(*key.From(2 * at));
+  if (at == units) return at == name.size() ? std::optional<std::size_t>(2 * at) : std::nullopt;
+  // From here units and bytes part: the units are counted by the walk.
+  const ByteView rest = *key.From(2 * at);
+  CodePoints points(rest);
+  std::size_t byte = at;
   while (const auto c = points.Next()) {
     const Utf8Bytes e = EncodeUtf8(*c);
-    for (std::size_t i = 0; i < e.size; ++i, ++at) {
-      if (at == name.size() ||
-          FoldAscii(e.bytes[i]) != FoldAscii(static_cast<std::uint8_t>(name[at]))) {
-        return false;
+    for (std::size_t i = 0; i < e.size; ++i, ++byte) {
+      if (byte == name.size() ||
+          FoldAscii(e.bytes[i]) != FoldAscii(static_cast<std::uint8_t>(name[byte]))) {
+        return std::nullopt;
       }
     }
   }
-  return at == name.size();
+  if (byte != name.size()) return std::nullopt;
+  return 2 * at + static_cast<std::size_t>(points.position());
 }
 
 }  // namespace gpvi::version

@@ -17,7 +17,8 @@ namespace gpvi::version {
 std::optional<std::size_t> Utf16ToUtf8(ByteView text, std::span<std::uint8_t> out);
 
 // Whether the UTF-16 key (up to its first NUL or end) spells `name` in
-// UTF-8, ignoring the case of ASCII letters as the version functions do.
-bool KeyMatches(ByteView key, std::string_view name);
+// UTF-8, ignoring the case of ASCII letters as the version functions do:
+// the key's length in bytes, without its NUL, when it does.
+std::optional<std::size_t> MatchKey(ByteView key, std::string_view name);
 
 }  // namespace gpvi::version
