@@ -15,7 +15,7 @@ bool FileVersionReader::Load(const char* moduleName) noexcept {
   codePage = kDefaultCodePage;
   FixedRecord() = VS_FIXEDFILEINFO{};
 
-  char filePath[MAX_PATH] = {};
+  char filePath[MAX_PATH];  // FindModuleFile writes a terminated name when it succeeds
   if (!FindModuleFile(moduleName, filePath)) return false;
 
   DWORD unused = 0;
