@@ -6,6 +6,8 @@ namespace {
 using Outcome = CorruptionOutcome;
 using Patch = std::function<void(Bytes&, const PeLayout&)>;
 
+// A layout offset as an index into the file's bytes (32-bit hosts build this too).
+std::size_t Index(std::uint64_t offset) { return static_cast<std::size_t>(offset); }
 std::uint64_t Rsrc(const PeLayout& l) { return *l.resourceSectionHeader; }
 std::uint64_t Block(const PeLayout& l) { return l.versions[0].data; }
 std::uint32_t RelativeToResources(const PeLayout& l, std::uint64_t offset) {
@@ -52,9 +54,9 @@ const std::vector<PeCorruption>& PeCorruptions() {
       Patched("DosHeaderOnly", Outcome::Fails, [](Bytes& b, const PeLayout&) { b.resize(0x40); }),
       Patched("HeadersOnly", Outcome::Fails, [](Bytes& b, const PeLayout&) { b.resize(0x200); }),
       Patched("CutInDirectory", Outcome::Fails,
-              [](Bytes& b, const PeLayout& l) { b.resize(*l.versionTypeDirectory + 10); }),
+              [](Bytes& b, const PeLayout& l) { b.resize(Index(*l.versionTypeDirectory + 10)); }),
       Patched("CutInBlock", Outcome::Fails,
-              [](Bytes& b, const PeLayout& l) { b.resize(Block(l) + 1); }),
+              [](Bytes& b, const PeLayout& l) { b.resize(Index(Block(l) + 1)); }),
 
       // Headers.
       Patched("NotMz", Outcome::Fails, [](Bytes& b, const PeLayout&) { b[0] = 'X'; }),
@@ -71,7 +73,7 @@ const std::vector<PeCorruption>& PeCorruptions() {
                 PatchU32(b, l.eLfanewField, static_cast<std::uint32_t>(b.size() - 2));
               }),
       Patched("NoPeSignature", Outcome::Fails,
-              [](Bytes& b, const PeLayout& l) { b[l.peSignature + 1] = 'X'; }),
+              [](Bytes& b, const PeLayout& l) { b[Index(l.peSignature + 1)] = 'X'; }),
       Patched("RomImageMagic", Outcome::Fails,
               [](Bytes& b, const PeLayout& l) { PatchU16(b, l.optionalHeader, 0x107); }),
       Patched("OptionalHeaderTooShort", Outcome::Fails,
@@ -123,7 +125,7 @@ const std::vector<PeCorruption>& PeCorruptions() {
       Patched("OverlappingSectionSameBytes", Outcome::Reads,
               [](Bytes& b, const PeLayout& l) {
                 for (std::uint64_t i = 0; i < kSectionHeaderSize; ++i) {
-                  b[l.sectionTable + i] = b[Rsrc(l) + i];
+                  b[Index(l.sectionTable + i)] = b[Index(Rsrc(l) + i)];
                 }
               }),
 
