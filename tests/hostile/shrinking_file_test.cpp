@@ -66,7 +66,7 @@ std::string SizeChangeRead(const fs::path& path, const std::function<void()>& ch
   const auto* text = static_cast<const std::uint8_t*>(value);
   const auto room = static_cast<std::size_t>(block.get() + size - text);
   if (text < block.get() || room > size || std::memchr(text, 0, room) == nullptr) return kOutside;
-  return reinterpret_cast<const char*>(text);  // NOLINT
+  return reinterpret_cast<const char*>(text);
 }
 
 // Runs in the child, where a failed step can only make it exit uncleanly.

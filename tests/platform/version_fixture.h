@@ -86,7 +86,7 @@ inline std::optional<std::string> QueryText(std::vector<std::uint8_t>& block, co
   EXPECT_NE(nul, nullptr) << path << ": text not terminated inside the block";
   if (nul == nullptr) return std::nullopt;
   EXPECT_LE(value->pointer + value->length, end) << path << ": length reaches past the block";
-  return std::string(reinterpret_cast<const char*>(value->pointer));  // NOLINT
+  return std::string(reinterpret_cast<const char*>(value->pointer));
 }
 
 inline VS_FIXEDFILEINFO QueryFixed(std::vector<std::uint8_t>& block) {

@@ -11,7 +11,7 @@ namespace gpvi::test {
 namespace {
 
 bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;  // NOLINT
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;  // NOLINT(cert-env33-c)
 }
 
 // The raw version block of a PE file: the data call copies it first, its
@@ -66,7 +66,7 @@ TEST_F(VersionFiles, WindresBuildReadsLikeOurWriter) {
   const std::string build = "x86_64-w64-mingw32-windres -c 65001 -O coff -i '" + rc + "' -o '" +
                             object.string() + "' && x86_64-w64-mingw32-gcc -shared -nostdlib " +
                             "-Wl,--entry=0 -o '" + dll.string() + "' '" + object.string() + "'";
-  ASSERT_EQ(std::system(build.c_str()), 0) << build;  // NOLINT
+  ASSERT_EQ(std::system(build.c_str()), 0) << build;  // NOLINT(cert-env33-c)
 
   const auto ours = Write("ours.dll", BuildPeWithVersion(SampleDescription(), PeFormat::Pe32Plus));
   const auto theirRaw = RawBlock(dll);
