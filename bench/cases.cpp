@@ -44,6 +44,7 @@ Case QueryCase(const Fixtures& fixtures, const std::string& kind, const char* ex
   Case c = FileCase(fixtures, kind, file, iniLines);
   c.call = LoadedLibrary::Get().Query(exportName);
   c.expected = std::move(expected);
+  c.anyAnswer = file == FileKind::WineModule;
   return c;
 }
 
@@ -101,6 +102,7 @@ std::string CaseName(std::string_view kind, FileKind file) {
 std::vector<Case> MakeCases(const Fixtures& fixtures) {
   std::vector<Case> cases;
   for (const FileKind file : kFileKinds) {
+    if (!fixtures.Has(file)) continue;
     for (const std::size_t lines : kIniLines) {
       cases.push_back(FloorCase(fixtures, file, lines));
       cases.push_back(QueryCase(fixtures, "String", kStringExport, kCompanyName, file, lines));
@@ -117,7 +119,9 @@ std::vector<Case> MakeCases(const Fixtures& fixtures) {
   }
   cases.push_back(PasteCase(fixtures, true));
   cases.push_back(PasteCase(fixtures, false));
-  for (const FileKind file : kFileKinds) cases.push_back(LiefCase(fixtures, file));
+  for (const FileKind file : kFileKinds) {
+    if (file != FileKind::WineModule) cases.push_back(LiefCase(fixtures, file));
+  }
   return cases;
 }
 

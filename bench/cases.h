@@ -22,6 +22,7 @@ struct Case {
   bool needsLief = false;
   std::function<const char*()> call;  // one query; returns its text
   std::string expected;               // what `call` must return
+  bool anyAnswer = false;  // any text but a failure text will do (Wine's module)
   // The floor over the same files, to set the case's ratio against.
   std::function<std::unique_ptr<Floor>()> makeFloor;
   std::string iniPath;  // set as WININI before the calls; empty: not read

@@ -1,6 +1,8 @@
 #include "fixtures.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <optional>
 #include <fstream>
 #include <stdexcept>
 
@@ -50,6 +52,8 @@ ProgramFolder WriteFolder(const fs::path& root, FileKind kind) {
     case FileKind::BigSection:
       image.paddingBeforeResources = kGiB;
       break;
+    case FileKind::WineModule:
+      break;
   }
   folder.installDir = root / FileLabel(kind) / "Quorvel";
   fs::create_directories(folder.installDir);
@@ -61,6 +65,44 @@ ProgramFolder WriteFolder(const fs::path& root, FileKind kind) {
   folder.fileSize = layout.fileSize;
   folder.versionBlockOffset = layout.versions.at(0).data;
   return folder;
+}
+
+// Small modules of the wine package with a version resource past their first
+// page; the first one installed is used.
+constexpr const char* kWineModules[] = {
+    "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/shfolder.dll",
+    "/usr/lib/x86_64-linux-gnu/wine/x86_64-windows/lz32.dll",
+    "/usr/lib/i386-linux-gnu/wine/i386-windows/shfolder.dll",
+};
+
+// A copy of one of Wine's modules under the three program names; nothing
+// when none is installed. The floor's second read goes where the block's
+// key "VS_VERSION_INFO" lies.
+std::optional<ProgramFolder> CopyWineModule(const fs::path& root) {
+  for (const char* module : kWineModules) {
+    if (!fs::exists(module)) continue;
+    const test::Bytes bytes = test::ReadBytes(module);
+    const std::u16string key = u"VS_VERSION_INFO";
+    test::Bytes pattern;
+    for (const char16_t unit : key) {
+      pattern.push_back(static_cast<std::uint8_t>(unit));
+      pattern.push_back(static_cast<std::uint8_t>(unit >> 8U));
+    }
+    const auto found = std::search(bytes.begin(), bytes.end(), pattern.begin(), pattern.end());
+    if (found == bytes.end()) continue;
+    ProgramFolder folder;
+    folder.installDir = root / FileLabel(FileKind::WineModule) / "Quorvel";
+    fs::create_directories(folder.installDir);
+    folder.pano = folder.installDir / "Pano.exe";
+    for (const char* name : {"Pano.exe", "quorvel.exe", "fg.exe"}) {
+      test::WriteBytes(folder.installDir / name, bytes);
+    }
+    folder.fileSize = bytes.size();
+    folder.versionBlockOffset = static_cast<std::uint64_t>(found - bytes.begin()) - 6;
+    folder.source = module;
+    return folder;
+  }
+  return std::nullopt;
 }
 
 // Filler in sections of 20 keys, then the install section, CRLF throughout.
@@ -96,7 +138,14 @@ Fixtures::Fixtures() {
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
   root_ = pattern;
   for (const FileKind kind : kFileKinds) {
-    const ProgramFolder& folder = folders_[kind] = WriteFolder(root_, kind);
+    if (kind == FileKind::WineModule) {
+      auto copied = CopyWineModule(root_);
+      if (!copied) continue;
+      folders_[kind] = std::move(*copied);
+    } else {
+      folders_[kind] = WriteFolder(root_, kind);
+    }
+    const ProgramFolder& folder = folders_[kind];
     std::vector<std::size_t> lengths(std::begin(kIniLines), std::end(kIniLines));
     if (kind == FileKind::Small) lengths.assign(std::begin(kIniSweepLines), std::end(kIniSweepLines));
     for (const std::size_t lines : lengths) {

@@ -1,7 +1,8 @@
-// The files the benchmark reads: three install folders (a 100 KiB program
-// file, a small image with 1 GiB of overlay, an image whose resources lie
-// after a 1 GiB section; the big ones sparse) and Win.ini files of several
-// lengths naming each folder, the install section always last.
+// The files the benchmark reads: install folders (a 100 KiB program file, a
+// small image with 1 GiB of overlay, an image whose resources lie after a
+// 1 GiB section, the big ones sparse; and one of Wine's own modules, copied
+// from the installed wine package when it is there) and Win.ini files of
+// several lengths naming each folder, the install section always last.
 #pragma once
 
 #include <cstddef>
@@ -15,10 +16,10 @@
 
 namespace gpvi::bench {
 
-enum class FileKind { Small, Overlay, BigSection };
+enum class FileKind { Small, Overlay, BigSection, WineModule };
 
 inline constexpr FileKind kFileKinds[] = {FileKind::Small, FileKind::Overlay,
-                                          FileKind::BigSection};
+                                          FileKind::BigSection, FileKind::WineModule};
 inline constexpr FileKind kBigFileKinds[] = {FileKind::Overlay, FileKind::BigSection};
 
 // What case names and folders call each program file.
@@ -30,6 +31,8 @@ constexpr std::string_view FileLabel(FileKind kind) {
       return "1GiB-overlay";
     case FileKind::BigSection:
       return "1GiB-section";
+    case FileKind::WineModule:
+      return "wine-module";
   }
   return "";
 }
@@ -38,7 +41,8 @@ constexpr std::string_view FileLabel(FileKind kind) {
 inline constexpr std::size_t kIniLines[] = {3, 10000};
 inline constexpr std::size_t kIniSweepLines[] = {3, 1000, 10000, 30000, 100000};
 
-// What every program file answers.
+// What every program file but Wine's module answers; that one answers its
+// own texts, which the cases take from a first call.
 inline constexpr char kCompanyName[] = "Quorvel Systems Ltd.";
 inline constexpr char kNumericVersion[] = "4.2.0.1";
 inline constexpr char kProductVersion[] = "4.2";
@@ -49,6 +53,7 @@ struct ProgramFolder {
   std::filesystem::path pano;  // Pano.exe; quorvel.exe and fg.exe are copies
   std::uint64_t fileSize = 0;
   std::uint64_t versionBlockOffset = 0;  // where the floor's second read goes
+  std::string source;                    // the file a copied module came from
 };
 
 struct IniFile {
@@ -64,6 +69,8 @@ class Fixtures {
   Fixtures(const Fixtures&) = delete;
   Fixtures& operator=(const Fixtures&) = delete;
 
+  // False for Wine's module when no wine package is installed.
+  [[nodiscard]] bool Has(FileKind kind) const { return folders_.count(kind) != 0; }
   [[nodiscard]] const ProgramFolder& Folder(FileKind kind) const;
   [[nodiscard]] const IniFile& Ini(FileKind kind, std::size_t lines) const;
 

@@ -37,6 +37,13 @@ bool Prepare(const Case& c, std::string& why) {
   }
   UseIni(c);
   const std::string answer = c.call();
+  if (c.anyAnswer) {
+    if (answer.empty() || answer == "No Win.ini entry found" || answer == "FAILURE") {
+      why = "answered \"" + answer + "\"";
+      return false;
+    }
+    return true;
+  }
   if (answer != c.expected) {
     why = "answered \"" + answer + "\" instead of \"" + c.expected + "\"";
     return false;
@@ -100,10 +107,16 @@ int Repeat(const std::vector<Case>& cases, const std::string& name, long count) 
 void PrintSetting(const Fixtures& fixtures) {
   std::printf("gpvi_bench: library %s\n", GPVI_LIBRARY_PATH);
   for (const FileKind kind : kFileKinds) {
+    if (!fixtures.Has(kind)) {
+      std::printf("  %-13s absent (no wine package): its cases are skipped\n",
+                  std::string(FileLabel(kind)).c_str());
+      continue;
+    }
     const ProgramFolder& folder = fixtures.Folder(kind);
-    std::printf("  %-13s %llu bytes, version block at %llu\n", std::string(FileLabel(kind)).c_str(),
+    std::printf("  %-13s %llu bytes, version block at %llu%s%s\n", std::string(FileLabel(kind)).c_str(),
                 static_cast<unsigned long long>(folder.fileSize),
-                static_cast<unsigned long long>(folder.versionBlockOffset));
+                static_cast<unsigned long long>(folder.versionBlockOffset),
+                folder.source.empty() ? "" : ", a copy of ", folder.source.c_str());
   }
   for (const std::size_t lines : kIniLines) {
     const IniFile& ini = fixtures.Ini(FileKind::Small, lines);

@@ -60,39 +60,40 @@ const Figures* SummaryReporter::Find(const std::string& name) const {
 }
 
 void SummaryReporter::PrintFloorTargets(std::ostream& out) const {
-  if (const Figures* string = Find(PlainCase("String"))) {
-    const double ratio = string->counters.at("x_floor");
-    out << Format("string query, 100 KiB file, 3-line Win.ini: %.2f x floor (target <= 1.5): ",
-                  ratio)
-        << Verdict(ratio <= 1.5) << "\n";
-  }
-  for (const std::size_t lines : kIniLines) {
-    std::ostringstream line;
-    bool met = true;
-    bool any = false;
-    for (const std::string kind : {"String", "Numeric", "About", "InstallPath"}) {
-      if (const Figures* f = Find(CaseName(kind, FileKind::Small, lines))) {
-        const double ratio = f->counters.at("x_floor");
-        met = met && ratio <= 2.0;
-        any = true;
-        line << " " << kind << Format(" %.2f", ratio);
-      }
+  // On the 100 KiB file and on Wine's own module, with the 3-line Win.ini:
+  // the string query within 1.3 x its floor, every version kind within 1.5 x.
+  for (const FileKind file : {FileKind::Small, FileKind::WineModule}) {
+    if (const Figures* string = Find(CaseName("String", file, 3))) {
+      const double ratio = string->counters.at("x_floor");
+      out << "string query, " << FileLabel(file)
+          << Format(", 3-line Win.ini: %.2f x floor (target <= 1.3): ", ratio)
+          << Verdict(ratio <= 1.3) << "\n";
     }
-    if (lines == kIniLines[0]) {
-      for (const std::string kind : {"PasteHit", "PasteMiss"}) {
-        if (const Figures* f = Find(kind)) {
+    for (const std::size_t lines : kIniLines) {
+      std::ostringstream line;
+      bool met = true;
+      bool any = false;
+      for (const std::string kind : kQueryKinds) {
+        if (const Figures* f = Find(CaseName(kind, file, lines))) {
           const double ratio = f->counters.at("x_floor");
-          met = met && ratio <= 2.0;
+          met = met && ratio <= 1.5;
           any = true;
-          line << " " << kind << Format(" %.3f", ratio);
+          line << " " << kind << Format(" %.2f", ratio);
         }
       }
-    }
-    if (any) {
-      out << "every kind on 100 KiB, " << IniLabel(lines) << " (target <= 2 x floor):" << line.str() << ": "
-          << Verdict(met) << "\n";
+      if (any) {
+        out << "every version kind on " << FileLabel(file) << ", " << IniLabel(lines)
+            << " (target <= 1.5 x floor" << (lines == kIniLines[0] ? "" : "; not a target")
+            << "):" << line.str() << ": " << Verdict(met) << "\n";
+      }
     }
   }
+  std::ostringstream others;
+  for (const std::string kind : {"InstallPath", "PasteHit", "PasteMiss"}) {
+    const Figures* f = kind == "InstallPath" ? Find(CaseName(kind, FileKind::Small, 3)) : Find(kind);
+    if (f != nullptr) others << " " << kind << Format(" %.3f", f->counters.at("x_floor"));
+  }
+  if (!others.str().empty()) out << "other exports, x floor:" << others.str() << "\n";
 }
 
 void SummaryReporter::PrintSizeTargets(std::ostream& out) const {

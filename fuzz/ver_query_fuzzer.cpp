@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::size_t pathBytes = data[0];
   const std::uint64_t shortfall = data[1];
   if (size < 2 + pathBytes) return 0;
-  const std::string_view paths(reinterpret_cast<const char*>(data + 2), pathBytes);  // NOLINT
+  const std::string_view paths(reinterpret_cast<const char*>(data + 2), pathBytes);
   const gpvi::ByteView raw(data + 2 + pathBytes, size - 2 - pathBytes);
 
   const auto block = gpvi::fuzz::LoadedBlock::FromRaw(raw, shortfall);

@@ -43,14 +43,38 @@ count_calls() {
       print line (sep == ", " ? ")" : "")
     }' <(calls_by_name "$work/none.txt") <(calls_by_name "$work/some.txt")
 }
+cases=(Floor/100KiB/ini3 String/100KiB/ini3 Numeric/100KiB/ini3 About/100KiB/ini3
+       Floor/wine-module/ini3 String/wine-module/ini3 Numeric/wine-module/ini3
+       About/wine-module/ini3 InstallPath/100KiB/ini3 PasteHit PasteMiss
+       String/1GiB-overlay/ini3 String/1GiB-section/ini3
+       Floor/100KiB/ini10000 String/100KiB/ini10000)
 if command -v strace >/dev/null; then
-  for name in Floor/100KiB/ini3 String/100KiB/ini3 Numeric/100KiB/ini3 About/100KiB/ini3 \
-              InstallPath/100KiB/ini3 PasteHit PasteMiss \
-              String/1GiB-overlay/ini3 String/1GiB-section/ini3 \
-              Floor/100KiB/ini10000 String/100KiB/ini10000; do
+  for name in "${cases[@]}"; do
     count_calls "$name" 2000 || echo "$name: could not be counted"
   done
   count_calls LIEF/100KiB 50 || echo "LIEF/100KiB: not counted (no LIEF)"
 else
   echo "strace is missing: not counted"
+fi
+
+echo
+echo "=== User instructions per query (callgrind over COUNT calls, less a run of none)"
+bash scripts/install-deps.sh valgrind || echo "valgrind could not be installed"
+instructions() {
+  local name=$1 count=$2
+  valgrind --tool=callgrind --callgrind-out-file="$work/cg-none" "$bench" --repeat "$name" 0 \
+    >/dev/null 2>&1 || return 1
+  valgrind --tool=callgrind --callgrind-out-file="$work/cg-some" "$bench" --repeat "$name" \
+    "$count" >/dev/null 2>&1 || return 1
+  local none some
+  none=$(sed -n 's/^summary: //p' "$work/cg-none")
+  some=$(sed -n 's/^summary: //p' "$work/cg-some")
+  printf '%-30s %8d\n' "$name" $(((some - none) / count))
+}
+if command -v valgrind >/dev/null; then
+  for name in "${cases[@]}"; do
+    instructions "$name" 1000 || echo "$name: could not be measured"
+  done
+else
+  echo "valgrind is missing: not measured"
 fi

@@ -22,9 +22,6 @@ class ByteView {
   [[nodiscard]] constexpr const std::uint8_t* data() const { return data_; }
   [[nodiscard]] constexpr std::size_t size() const { return size_; }
   [[nodiscard]] constexpr bool empty() const { return size_ == 0; }
-  [[nodiscard]] std::span<const std::uint8_t> bytes() const {
-    return {data_, size_};
-  }
 
   // True when [offset, offset + length) lies inside the view.
   [[nodiscard]] constexpr bool Contains(std::uint64_t offset,
@@ -70,11 +67,6 @@ class ByteView {
     }
     return value;
   }
-  [[nodiscard]] constexpr std::optional<std::uint64_t> U64(
-      std::uint64_t offset) const {
-    if (!Contains(offset, 8)) return std::nullopt;
-    return (static_cast<std::uint64_t>(*U32(offset + 4)) << 32) | *U32(offset);
-  }
 
  private:
   const std::uint8_t* data_ = nullptr;
@@ -98,37 +90,14 @@ class Cursor {
     return *view_.From(position_);
   }
 
-  constexpr std::optional<std::uint16_t> ReadU16() { return Take(view_.U16(position_), 2); }
-  constexpr std::optional<std::uint32_t> ReadU32() { return Take(view_.U32(position_), 4); }
-
-  constexpr std::optional<ByteView> ReadBytes(std::uint64_t length) {
-    auto bytes = view_.Sub(position_, length);
-    if (bytes) position_ += static_cast<std::size_t>(length);
-    return bytes;
-  }
-
   constexpr bool Skip(std::uint64_t length) {
     if (!view_.Contains(position_, length)) return false;
     position_ += static_cast<std::size_t>(length);
     return true;
   }
 
-  // Moves to the next multiple of `alignment` counted from the view's start;
-  // a view that ends first leaves the cursor at its end.
-  constexpr void AlignTo(std::size_t alignment) {
-    const std::size_t over = position_ % alignment;
-    if (over == 0) return;
-    const std::size_t step = alignment - over;
-    position_ = step <= remaining() ? position_ + step : view_.size();
-  }
 
  private:
-  template <typename T>
-  constexpr std::optional<T> Take(std::optional<T> value, std::size_t width) {
-    if (value) position_ += width;
-    return value;
-  }
-
   ByteView view_;
   std::size_t position_;
 };

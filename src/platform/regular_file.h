@@ -3,6 +3,8 @@
 // directory is turned away before a single byte is read from it.
 #pragma once
 
+#include <fcntl.h>
+
 #include <cstdint>
 #include <optional>
 
@@ -10,7 +12,16 @@ namespace gpvi {
 
 class RegularFile {
  public:
+  // How every file is opened: read only, without waiting on a FIFO, without
+  // becoming a controlling terminal, closed across exec.
+  static constexpr int kOpenFlags = O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
   explicit RegularFile(const char* path);
+  // Takes over a descriptor opened with kOpenFlags (or -1: no file).
+  struct Adopt {
+    int fd;
+  };
+  explicit RegularFile(Adopt opened);
   ~RegularFile();
   RegularFile(const RegularFile&) = delete;
   RegularFile& operator=(const RegularFile&) = delete;

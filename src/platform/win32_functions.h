@@ -6,16 +6,25 @@
 
 #include "platform/win32_types.h"
 
+// The calling thread's last-error code.
+#define ERROR_SUCCESS 0
+#define ERROR_FILE_NOT_FOUND 2
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_INSUFFICIENT_BUFFER 122
+#define ERROR_RESOURCE_DATA_NOT_FOUND 1812
+DWORD GetLastError() noexcept;
+void SetLastError(DWORD code) noexcept;
+
 // Profile: reads Win.ini afresh on every call (profile/).
 DWORD GetProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText,
                         LPSTR returned, DWORD size) noexcept;
 
-// Modules: names resolved to files, recorded, never executed (module/).
-HMODULE GetModuleHandleA(LPCSTR moduleName) noexcept;
-HMODULE LoadLibraryA(LPCSTR fileName) noexcept;
-DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) noexcept;
-
-// Version resources of PE files (version/).
+// Version resources of PE files (version/). File names are Windows names,
+// found in the Wine prefix as module/resolve_name.h describes. The size and
+// data calls set the last error as Windows' do: 0 on success; 2, 3 or 5
+// when the file is missing, its folder is missing or it cannot be read (a
+// folder); 1812 for any file without a readable version resource.
 DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle) noexcept;
 BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD length,
                          LPVOID data) noexcept;

@@ -16,11 +16,6 @@ using LPCVOID = const void*;
 using LPSTR = char*;
 using LPCSTR = const char*;
 
-// An opaque handle: only compared, never followed.
-struct ModuleHandleTag;
-using HINSTANCE = ModuleHandleTag*;
-using HMODULE = HINSTANCE;
-
 #ifndef TRUE
 #define TRUE 1
 #endif

@@ -1,6 +1,5 @@
 #include "reader/file_version_reader.h"
 
-#include <cstdio>
 #include <cstring>
 #include <new>
 
@@ -16,7 +15,7 @@ bool FileVersionReader::Load(const char* moduleName) noexcept {
   codePage = kDefaultCodePage;
   FixedRecord() = VS_FIXEDFILEINFO{};
 
-  char filePath[MAX_PATH] = {};
+  char filePath[MAX_PATH];  // FindModuleFile writes a terminated name when it succeeds
   if (!FindModuleFile(moduleName, filePath)) return false;
 
   DWORD unused = 0;
@@ -24,7 +23,7 @@ bool FileVersionReader::Load(const char* moduleName) noexcept {
   if (size == 0) return false;
 
   // The block belongs to the reader from here on, even when filling it fails.
-  versionData.reset(new (std::nothrow) BYTE[size]);  // NOLINT(modernize-avoid-c-arrays)
+  versionData.reset(new (std::nothrow) BYTE[size]);
   if (!versionData) return false;
   if (GetFileVersionInfoA(filePath, 0, size, versionData.get()) == FALSE) return false;
 
@@ -55,13 +54,23 @@ void FileVersionReader::QueryString(const char* versionKey,
                                     std::span<char> destination) const noexcept {
   if (!versionData) return;
 
+  // "\StringFileInfo\llllcccc\key": the table of the translation, in
+  // lower-case hex as Windows' own callers write it.
+  static constexpr char kTables[] = "\\StringFileInfo\\";
+  static constexpr char kHex[] = "0123456789abcdef";
+  constexpr std::size_t kPrefix = sizeof kTables - 1;
+  constexpr std::size_t kTable = 8;
   char stringPath[MAX_PATH];
-  const int pathLength = std::snprintf(stringPath, sizeof stringPath,
-                                   R"(\StringFileInfo\%04x%04x\%s)",
-                                   static_cast<unsigned>(language),
-                                   static_cast<unsigned>(codePage), versionKey);
+  const std::size_t keyLength = strnlen(versionKey, sizeof stringPath);
   // A key too long for the path would be cut into the name of another key.
-  if (pathLength < 0 || static_cast<std::size_t>(pathLength) >= sizeof stringPath) return;
+  if (keyLength >= sizeof stringPath - kPrefix - kTable - 1) return;
+  std::memcpy(stringPath, kTables, kPrefix);
+  const unsigned table = (unsigned{language} << 16U) | codePage;
+  for (std::size_t i = 0; i < kTable; ++i) {
+    stringPath[kPrefix + i] = kHex[(table >> (4 * (kTable - 1 - i))) & 0xFU];
+  }
+  stringPath[kPrefix + kTable] = '\\';
+  std::memcpy(stringPath + kPrefix + kTable + 1, versionKey, keyLength + 1);
 
   LPVOID value = nullptr;
   UINT valueLength = 0;

@@ -44,7 +44,7 @@ class FileVersionReader : public VS_FIXEDFILEINFO {
   void QueryString(const char* versionKey, std::span<char> destination) const noexcept;
 
   // The file's version data, in a block of the size the platform asked for.
-  std::unique_ptr<BYTE[]> versionData;  // NOLINT(modernize-avoid-c-arrays)
+  std::unique_ptr<BYTE[]> versionData;
   // One translation entry: the language, then the code page.
   WORD language;
   WORD codePage;

@@ -80,7 +80,7 @@ constexpr AllocationCase kCases[] = {
 };
 
 // A new install folder for every call, so that each query takes the whole
-// way a first query takes: the program file is not yet in the module table.
+// way a first query takes through files it has not read before.
 class AllocationFailure : public ::testing::TestWithParam<AllocationCase> {
  protected:
   static std::unique_ptr<TempInstall> NewInstall() {

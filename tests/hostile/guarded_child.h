@@ -16,8 +16,8 @@ struct ChildOutcome {
   long peakGrowthKiB = 0;       // peak resident memory, less that at the start
 };
 
-// `call` runs in the child, whose module table, environment and working
-// directory die with it. Children get `limit` before they are killed.
+// `call` runs in the child, whose environment and working directory die
+// with it. Children get `limit` before they are killed.
 ChildOutcome RunGuarded(const std::function<std::string()>& call,
                         std::chrono::milliseconds limit = std::chrono::seconds(5));
 

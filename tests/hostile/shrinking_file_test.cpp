@@ -1,8 +1,10 @@
 // A program file that changes between GetFileVersionInfoSizeA and
-// GetFileVersionInfoA, called directly on the stand-ins: the data call reads
-// the file as it is now, fails or gives a block consistent with one state of
-// the file, and never writes past the length it was given (the buffer is
-// exactly that long, so AddressSanitizer sees any write past it).
+// GetFileVersionInfoA, called directly on the stand-ins. A data call that
+// follows its size call on the same thread answers from that call's walk,
+// the file as it was; one on another thread reads the file as it is now,
+// fails or gives a block consistent with one state of the file. Neither
+// writes past the length it was given (the buffer is exactly that long, so
+// AddressSanitizer sees any write past it).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +15,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 
 #include "hostile/guarded_child.h"
 #include "library/temp_install.h"
@@ -39,10 +42,17 @@ Bytes FileWithVersion(const std::string& fileVersion, std::size_t padding = 0) {
   return BuildPeWithVersion(resource);
 }
 
-// Size from the file as it is, then `change`, then data and the query.
-std::string SizeChangeRead(const fs::path& path, const std::function<void()>& change) {
-  DWORD handle = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &handle);
+// Size from the file as it is (on this thread or another), then `change`,
+// then data and the query.
+std::string SizeChangeRead(const fs::path& path, const std::function<void()>& change,
+                           bool sizeOnThisThread) {
+  DWORD size = 0;
+  const auto sizeCall = [&] { size = GetFileVersionInfoSizeA(path.c_str(), nullptr); };
+  if (sizeOnThisThread) {
+    sizeCall();
+  } else {
+    std::thread(sizeCall).join();
+  }
   if (size == 0) return "<no size>";
   change();
   const auto block = std::make_unique<std::uint8_t[]>(size);
@@ -56,7 +66,7 @@ std::string SizeChangeRead(const fs::path& path, const std::function<void()>& ch
   const auto* text = static_cast<const std::uint8_t*>(value);
   const auto room = static_cast<std::size_t>(block.get() + size - text);
   if (text < block.get() || room > size || std::memchr(text, 0, room) == nullptr) return kOutside;
-  return reinterpret_cast<const char*>(text);  // NOLINT
+  return reinterpret_cast<const char*>(text);
 }
 
 // Runs in the child, where a failed step can only make it exit uncleanly.
@@ -102,8 +112,7 @@ const std::vector<ShrinkRow>& ShrinkRows() {
 
 class ShrinkingFileTest : public ::testing::TestWithParam<std::size_t> {};
 
-TEST_P(ShrinkingFileTest, DataCallReadsOneStateAndStaysInItsBuffer) {
-  const ShrinkRow& row = ShrinkRows()[GetParam()];
+void RunRow(const ShrinkRow& row, bool sizeOnThisThread) {
   TempInstall install;
   const fs::path path = install.installDir() / "Pano.exe";
   PeImage image;
@@ -114,12 +123,24 @@ TEST_P(ShrinkingFileTest, DataCallReadsOneStateAndStaysInItsBuffer) {
   WriteBytes(path, built.bytes);
 
   const ChildOutcome outcome = RunGuarded([&] {
-    return SizeChangeRead(path, [&] { row.change(path, built.layout); });
+    return SizeChangeRead(path, [&] { row.change(path, built.layout); }, sizeOnThisThread);
   });
   ASSERT_TRUE(outcome.finished) << "the calls did not return";
   ASSERT_TRUE(outcome.exitedCleanly) << "a crash, or a write past the buffer";
-  RecordProperty("answer", outcome.text);
-  EXPECT_TRUE(row.acceptable.contains(outcome.text)) << outcome.text;
+  if (sizeOnThisThread) {
+    EXPECT_EQ(outcome.text, "1.0 original") << "not the size call's walk";
+  } else {
+    ::testing::Test::RecordProperty("answer", outcome.text);
+    EXPECT_TRUE(row.acceptable.contains(outcome.text)) << outcome.text;
+  }
+}
+
+TEST_P(ShrinkingFileTest, DataCallReadsOneStateAndStaysInItsBuffer) {
+  RunRow(ShrinkRows()[GetParam()], false);
+}
+
+TEST_P(ShrinkingFileTest, DataCallThatFollowsAnswersFromTheSizeCallsWalk) {
+  RunRow(ShrinkRows()[GetParam()], true);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, ShrinkingFileTest,

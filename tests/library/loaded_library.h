@@ -25,11 +25,11 @@ class LoadedLibrary {
   [[nodiscard]] QueryFunction Query(const std::string& name) const {
     void* symbol = Symbol(name);
     if (symbol == nullptr) throw std::runtime_error("no export " + name);
-    return reinterpret_cast<QueryFunction>(symbol);  // NOLINT
+    return reinterpret_cast<QueryFunction>(symbol);
   }
 
   [[nodiscard]] PasteFunction Paste() const {
-    return reinterpret_cast<PasteFunction>(Symbol("PasteFunc"));  // NOLINT
+    return reinterpret_cast<PasteFunction>(Symbol("PasteFunc"));
   }
 
   // Calls the named query.

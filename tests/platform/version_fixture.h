@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/win32.h"
@@ -53,6 +54,14 @@ inline std::optional<std::vector<std::uint8_t>> LoadBlock(const std::filesystem:
   return block;
 }
 
+// The size call made on a thread of its own: what it hands over stays
+// there, so a data call here reads the file as it is then.
+inline DWORD SizeOnAnotherThread(const std::filesystem::path& path) {
+  DWORD size = 0;
+  std::thread([&] { size = GetFileVersionInfoSizeA(path.c_str(), nullptr); }).join();
+  return size;
+}
+
 struct Value {
   const std::uint8_t* pointer = nullptr;
   UINT length = 0;
@@ -77,7 +86,7 @@ inline std::optional<std::string> QueryText(std::vector<std::uint8_t>& block, co
   EXPECT_NE(nul, nullptr) << path << ": text not terminated inside the block";
   if (nul == nullptr) return std::nullopt;
   EXPECT_LE(value->pointer + value->length, end) << path << ": length reaches past the block";
-  return std::string(reinterpret_cast<const char*>(value->pointer));  // NOLINT
+  return std::string(reinterpret_cast<const char*>(value->pointer));
 }
 
 inline VS_FIXEDFILEINFO QueryFixed(std::vector<std::uint8_t>& block) {

@@ -5,24 +5,23 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "platform/version/byte_source.h"
-#include "platform/version/pe_locator.h"
 #include "version_fixture.h"
 
 namespace gpvi::test {
 namespace {
 
 bool HaveTool(const std::string& tool) {
-  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;  // NOLINT
+  return std::system(("command -v " + tool + " >/dev/null 2>&1").c_str()) == 0;  // NOLINT(cert-env33-c)
 }
 
-// The raw version block of a PE file, through the locator.
-std::optional<Bytes> RawBlock(const Bytes& file) {
-  version::MemorySource source(ByteView(file.data(), file.size()));
-  const auto extent = version::LocateVersionBlock(source, 0x0409);
-  if (!extent) return std::nullopt;
-  const auto bytes = source.Read(extent->offset, extent->length);
-  return Bytes(bytes->data(), bytes->data() + bytes->size());
+// The raw version block of a PE file: the data call copies it first, its
+// root wLength saying how long it is.
+std::optional<Bytes> RawBlock(const std::filesystem::path& file) {
+  const auto block = LoadBlock(file);
+  if (!block || block->size() < 2) return std::nullopt;
+  const std::size_t length = (*block)[0] | ((*block)[1] << 8);
+  if (length > block->size()) return std::nullopt;
+  return Bytes(block->begin(), block->begin() + static_cast<std::ptrdiff_t>(length));
 }
 
 // The description of tests/platform/data/version_sample.rc, for our writer.
@@ -67,10 +66,10 @@ TEST_F(VersionFiles, WindresBuildReadsLikeOurWriter) {
   const std::string build = "x86_64-w64-mingw32-windres -c 65001 -O coff -i '" + rc + "' -o '" +
                             object.string() + "' && x86_64-w64-mingw32-gcc -shared -nostdlib " +
                             "-Wl,--entry=0 -o '" + dll.string() + "' '" + object.string() + "'";
-  ASSERT_EQ(std::system(build.c_str()), 0) << build;  // NOLINT
+  ASSERT_EQ(std::system(build.c_str()), 0) << build;  // NOLINT(cert-env33-c)
 
   const auto ours = Write("ours.dll", BuildPeWithVersion(SampleDescription(), PeFormat::Pe32Plus));
-  const auto theirRaw = RawBlock(ReadBytes(dll));
+  const auto theirRaw = RawBlock(dll);
   ASSERT_TRUE(theirRaw.has_value());
   EXPECT_EQ(*theirRaw, BuildVersionBlock(SampleDescription())) << "the writer's bytes differ";
 

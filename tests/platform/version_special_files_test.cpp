@@ -61,14 +61,14 @@ TEST(VersionNullArguments, AreFailures) {
   EXPECT_EQ(VerQueryValueA(block, "\\", &pointer, nullptr), FALSE);
 }
 
-// The data call reads the file as it is then: a shrunken file fails, a grown
-// one still fits the size asked for before, whole; a caller that gives less
-// gets the block cut to fit (the texts it still holds read), and nothing
-// lands past the length given.
+// A data call that does not follow its size call on the same thread reads
+// the file as it is then: a shrunken file fails; a grown one, or a caller
+// that gives less, gets the block cut to fit (the texts it still holds
+// read), and nothing lands past the length given.
 TEST_F(VersionFiles, FileChangedBetweenSizeAndData) {
   const auto path = Dir() / "changing.dll";
   WriteBytes(path, BuildPeWithVersion(TypicalVersion({{"CompanyName", "Acme"}})));
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), nullptr);
+  const DWORD size = SizeOnAnotherThread(path);
   ASSERT_NE(size, 0U);
   constexpr std::size_t kPoison = 64;
 
@@ -83,7 +83,12 @@ TEST_F(VersionFiles, FileChangedBetweenSizeAndData) {
   for (std::size_t i = size; i < block.size(); ++i) ASSERT_EQ(block[i], 0xA5) << i;
   block.resize(size);
   EXPECT_EQ(QueryText(block, "\\StringFileInfo\\040904b0\\CompanyName"), "Acme");
-  EXPECT_EQ(QueryText(block, "\\StringFileInfo\\040904b0\\Comments"), comments);
+  // The size was that of the smaller block: the comment is cut or gone.
+  const auto grown = QueryText(block, "\\StringFileInfo\\040904b0\\Comments");
+  if (grown) {
+    EXPECT_LT(grown->size(), comments.size());
+    EXPECT_EQ(*grown, std::string(grown->size(), 'c'));
+  }
 
   constexpr DWORD kShort = 4000;
   block.assign(kShort + kPoison, 0xA5);

@@ -1,4 +1,4 @@
-// What Load leaves in a reader at each way out, and what QueryString copies.
+// Which files Load reads, and what QueryString copies.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -32,40 +32,28 @@ class ReaderTest : public ::testing::Test {
   const std::filesystem::path dir_ = scratch_.path();
 };
 
-TEST_F(ReaderTest, AMissingFileFailsBeforeAnyBlockIsAllocated) {
-  FileVersionReader reader;
-  EXPECT_FALSE(reader.Load((dir_ / "missing.exe").c_str()));
-  EXPECT_EQ(reader.versionData, nullptr);
-  EXPECT_EQ(reader.dwSignature, 0U);
-  EXPECT_EQ(reader.codePage, 1252);
-  auto destination = Poisoned();
-  reader.QueryString("CompanyName", destination);
-  EXPECT_EQ(destination, Poisoned()) << "destination touched";
-}
-
-TEST_F(ReaderTest, AFileWithoutVersionResourceKeepsNoBlock) {
-  FileVersionReader reader;
-  EXPECT_FALSE(reader.Load(Write("plain.exe", BuildPe(PeImage{})).c_str()));
-  EXPECT_EQ(reader.versionData, nullptr);
-  EXPECT_EQ(reader.dwFileVersionMS, 0U);
-}
-
-TEST_F(ReaderTest, AWrongSignatureFailsWithTheDataAndTheRecordKept) {
-  VersionResource resource = TypicalVersion({{"CompanyName", "kept"}}, 0x00050006, 0x00070008);
-  resource.fixed->signature = 0x12345678;
-  FileVersionReader reader;
-  EXPECT_FALSE(reader.Load(Write("bad.exe", BuildPeWithVersion(resource)).c_str()));
-  EXPECT_NE(reader.versionData, nullptr);
-  EXPECT_EQ(reader.dwSignature, 0x12345678U);
-  EXPECT_EQ(reader.dwFileVersionMS, 0x00050006U);
-}
-
-TEST_F(ReaderTest, ARootShorterThanTheRecordFailsWithTheRecordZero) {
-  VersionResource resource = TypicalVersion({{"CompanyName", "short"}});
-  resource.fixedValueLength = 40;
-  FileVersionReader reader;
-  EXPECT_FALSE(reader.Load(Write("short.exe", BuildPeWithVersion(resource)).c_str()));
-  EXPECT_EQ(reader.dwSignature, 0U);
+// Every way Load can fail is a failure and nothing else: the one caller
+// drops a reader whose Load failed.
+TEST_F(ReaderTest, FilesWithoutAUsableRecordFailToLoad) {
+  VersionResource badSignature = TypicalVersion({{"CompanyName", "kept"}}, 0x00050006, 0x00070008);
+  badSignature.fixed->signature = 0x12345678;
+  VersionResource shortRoot = TypicalVersion({{"CompanyName", "short"}});
+  shortRoot.fixedValueLength = 40;
+  struct Case {
+    const char* what;
+    std::string name;  // empty: a null name (the host's executable, no PE image)
+  };
+  const Case cases[] = {
+      {"missing file", (dir_ / "missing.exe").string()},
+      {"no version resource", Write("plain.exe", BuildPe(PeImage{}))},
+      {"wrong signature", Write("bad.exe", BuildPeWithVersion(badSignature))},
+      {"root shorter than the record", Write("short.exe", BuildPeWithVersion(shortRoot))},
+      {"null name", ""},
+  };
+  for (const Case& c : cases) {
+    FileVersionReader reader;
+    EXPECT_FALSE(reader.Load(c.name.empty() ? nullptr : c.name.c_str())) << c.what;
+  }
 }
 
 TEST_F(ReaderTest, TheFirstTranslationNamesTheTable) {
@@ -87,13 +75,15 @@ TEST_F(ReaderTest, TheFirstTranslationNamesTheTable) {
   EXPECT_EQ(destination, Poisoned()) << "a missing key touched the destination";
 }
 
-TEST_F(ReaderTest, NoUsableTranslationKeepsTheDefaults) {
-  VersionResource resource = TypicalVersion({});
+TEST_F(ReaderTest, WithoutATranslationTheDefaultTableIsRead) {
+  VersionResource resource = TypicalVersion({{"CompanyName", "Western"}});
+  resource.stringTables[0].name = "040904E4";
   resource.translations = std::vector<std::uint32_t>{};
   FileVersionReader reader;
   ASSERT_TRUE(reader.Load(Write("none.exe", BuildPeWithVersion(resource)).c_str()));
-  EXPECT_EQ(reader.codePage, 1252);
-  EXPECT_EQ(reader.language, 0x0409);
+  auto destination = Poisoned();
+  reader.QueryString("CompanyName", destination);
+  EXPECT_STREQ(destination.data(), "Western");
 }
 
 TEST_F(ReaderTest, TwoReadersOfOneFileReadTheSameData) {
@@ -123,14 +113,6 @@ TEST_F(ReaderTest, AKeyTooLongForTheStringPathFindsNothing) {
   destination = Poisoned();
   reader.QueryString((key + "kk").c_str(), destination);
   EXPECT_EQ(destination, Poisoned());
-}
-
-TEST_F(ReaderTest, ANullNameReadsTheHostExecutable) {
-  // The test program is no PE image, so there is nothing to read, but the
-  // executable's path is reached and no block is kept.
-  FileVersionReader reader;
-  EXPECT_FALSE(reader.Load(nullptr));
-  EXPECT_EQ(reader.versionData, nullptr);
 }
 
 TEST_F(ReaderTest, LongValuesAreCutAtACharacterStart) {

@@ -77,7 +77,7 @@ std::uint16_t LanguageFromLocale(std::string_view locale) {
 
 std::uint16_t InterfaceLanguage() {
   for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);  // NOLINT(concurrency-mt-unsafe)
+    const char* value = std::getenv(variable);
     if (value != nullptr && *value != '\0') return LanguageFromLocale(value);
   }
   return kEnglishUs;

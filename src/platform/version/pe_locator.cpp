@@ -30,7 +30,7 @@ struct Mapped {
 // The file offset of an RVA through the first section whose raw data hold
 // it, as the loader does for images read as data files. Raw data running
 // past the end of the file count only up to the end.
-std::optional<Mapped> MapRva(ByteSource& source, const SectionTable& table, std::uint32_t rva) {
+std::optional<Mapped> MapRva(FileSource& source, const SectionTable& table, std::uint32_t rva) {
   for (std::uint32_t i = 0; i < table.count; ++i) {
     const std::uint64_t header = table.offset + i * kSectionHeader;
     const auto section = source.Read(header, kSectionHeader);
@@ -57,7 +57,7 @@ struct Entry {
 // whole before any is read.
 class Directory {
  public:
-  static std::optional<Directory> At(ByteSource& source, const Mapped& resources,
+  static std::optional<Directory> At(FileSource& source, const Mapped& resources,
                                      std::uint32_t offset) {
     if (offset > resources.available ||
         resources.available - offset < kDirectoryHeader) {
@@ -73,7 +73,7 @@ class Directory {
   }
 
   [[nodiscard]] std::uint64_t Count() const { return count_; }
-  std::optional<Entry> Get(ByteSource& source, std::uint64_t index) const {
+  std::optional<Entry> Get(FileSource& source, std::uint64_t index) const {
     const auto bytes = source.Read(first_ + index * kDirectoryEntry, kDirectoryEntry);
     if (!bytes) return std::nullopt;
     return Entry{*bytes->U32(0), *bytes->U32(4)};
@@ -87,13 +87,13 @@ class Directory {
 
 // The subdirectory an entry points to; a data entry where a directory
 // belongs ends the walk.
-std::optional<Directory> Descend(ByteSource& source, const Mapped& resources, const Entry& entry) {
+std::optional<Directory> Descend(FileSource& source, const Mapped& resources, const Entry& entry) {
   if ((entry.target & kSubdirectoryBit) == 0) return std::nullopt;
   return Directory::At(source, resources, entry.target & ~kSubdirectoryBit);
 }
 
 // An ID entry with this ID; named entries (high bit of the name set) never match.
-std::optional<Entry> FindId(ByteSource& source, const Directory& directory, std::uint32_t id) {
+std::optional<Entry> FindId(FileSource& source, const Directory& directory, std::uint32_t id) {
   for (std::uint64_t i = 0; i < directory.Count(); ++i) {
     const auto entry = directory.Get(source, i);
     if (!entry) return std::nullopt;
@@ -102,9 +102,12 @@ std::optional<Entry> FindId(ByteSource& source, const Directory& directory, std:
   return std::nullopt;
 }
 
-std::optional<Entry> ChooseLanguage(ByteSource& source, const Directory& languages,
-                                    std::uint16_t wanted) {
+std::optional<Entry> ChooseLanguage(FileSource& source, const Directory& languages,
+                                    LanguageSource language) {
   constexpr std::uint32_t kPrimaryMask = 0x3FF;
+  // One resource is the answer whatever the language: it is not asked for.
+  if (languages.Count() == 1) return languages.Get(source, 0);
+  const std::uint16_t wanted = language();
   std::optional<Entry> samePrimary;
   std::optional<Entry> neutral;
   std::optional<Entry> first;
@@ -123,7 +126,16 @@ std::optional<Entry> ChooseLanguage(ByteSource& source, const Directory& languag
   return first;
 }
 
-std::optional<SectionTable> ReadHeaders(ByteSource& source, std::uint32_t& resourceRva) {
+// The file offset of the PE signature ("PE\0\0") that e_lfanew (at 0x3C) of
+// the MS-DOS header ("MZ") points at: what makes a file an image at all.
+std::optional<std::uint32_t> LocatePeSignature(FileSource& source) {
+  if (source.U16(0) != kDosMagic) return std::nullopt;
+  const auto peOffset = source.U32(0x3C);
+  if (!peOffset || source.U32(*peOffset) != kPeSignature) return std::nullopt;
+  return peOffset;
+}
+
+std::optional<SectionTable> ReadHeaders(FileSource& source, std::uint32_t& resourceRva) {
   const auto peOffset = LocatePeSignature(source);
   if (!peOffset) return std::nullopt;
   const std::uint64_t coff = std::uint64_t{*peOffset} + 4;
@@ -154,14 +166,7 @@ std::optional<SectionTable> ReadHeaders(ByteSource& source, std::uint32_t& resou
 
 }  // namespace
 
-std::optional<std::uint32_t> LocatePeSignature(ByteSource& source) {
-  if (source.U16(0) != kDosMagic) return std::nullopt;
-  const auto peOffset = source.U32(0x3C);
-  if (!peOffset || source.U32(*peOffset) != kPeSignature) return std::nullopt;
-  return peOffset;
-}
-
-std::optional<ResourceExtent> LocateVersionResource(ByteSource& source, std::uint16_t language) {
+std::optional<ResourceExtent> LocateVersionResource(FileSource& source, LanguageSource language) {
   std::uint32_t resourceRva = 0;
   const auto sections = ReadHeaders(source, resourceRva);
   if (!sections) return std::nullopt;
@@ -198,7 +203,7 @@ std::optional<ResourceExtent> LocateVersionResource(ByteSource& source, std::uin
   return ResourceExtent{mapped->offset, static_cast<std::uint32_t>(length)};
 }
 
-std::optional<ResourceExtent> LocateVersionBlock(ByteSource& source, std::uint16_t language) {
+std::optional<ResourceExtent> LocateVersionBlock(FileSource& source, LanguageSource language) {
   auto extent = LocateVersionResource(source, language);
   if (!extent || extent->length < kNodeHeader) return std::nullopt;
   const auto rootLength = source.U16(extent->offset);

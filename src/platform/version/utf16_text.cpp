@@ -12,6 +12,8 @@ constexpr char32_t kReplacement = 0xFFFD;
 class CodePoints {
  public:
   explicit CodePoints(ByteView text) : text_(text) {}
+  // Bytes walked so far.
+  [[nodiscard]] std::uint64_t position() const { return position_; }
 
   std::optional<char32_t> Next() {
     const auto unit = text_.U16(position_);
@@ -37,31 +39,62 @@ class CodePoints {
 }  // namespace
 
 std::optional<std::size_t> Utf16ToUtf8(ByteView text, std::span<std::uint8_t> out) {
-  CodePoints points(text);
+  // Version texts are mostly ASCII: those units are copied as they are, and
+  // only the first other unit hands the rest to the code-point walk.
+  const std::size_t units = text.size() / 2;
+  const std::uint8_t* in = text.data();
+  std::size_t unit = 0;
   std::size_t size = 0;
-  while (const auto c = points.Next()) {
-    const Utf8Bytes e = EncodeUtf8(*c);
-    if (out.size() - size < e.size) return std::nullopt;
-    for (std::size_t i = 0; i < e.size; ++i) out[size++] = e.bytes[i];
+  for (; unit < units && size < out.size(); ++unit) {
+    const auto low = in[2 * unit];
+    if (in[2 * unit + 1] != 0 || low >= 0x80 || low == 0) break;
+    out[size++] = low;
+  }
+  if (unit < units && size < out.size() && (in[2 * unit] != 0 || in[2 * unit + 1] != 0)) {
+    CodePoints points(*text.From(2 * unit));
+    while (const auto c = points.Next()) {
+      const Utf8Bytes e = EncodeUtf8(*c);
+      if (out.size() - size < e.size) return std::nullopt;
+      for (std::size_t i = 0; i < e.size; ++i) out[size++] = e.bytes[i];
+    }
   }
   if (size == out.size()) return std::nullopt;
   out[size] = 0;
   return size;
 }
 
-bool KeyMatches(ByteView key, std::string_view name) {
-  CodePoints points(key);
+std::optional<std::size_t> MatchKey(ByteView key, std::string_view name) {
+  // ASCII against ASCII unit by unit, as most keys and names are; the first
+  // unit or byte beyond it compares the rest as UTF-8.
+  const std::size_t units = key.size() / 2;
+  const std::uint8_t* in = key.data();
   std::size_t at = 0;
+  for (; at < units; ++at) {
+    const auto low = in[2 * at];
+    if (in[2 * at + 1] != 0 || low >= 0x80) break;
+    if (low == 0) return at == name.size() ? std::optional<std::size_t>(2 * at) : std::nullopt;
+    if (at == name.size()) return std::nullopt;
+    const auto wanted = static_cast<std::uint8_t>(name[at]);
+    if (low == wanted) continue;
+    if (wanted >= 0x80) break;
+    if (FoldAscii(low) != FoldAscii(wanted)) return std::nullopt;
+  }
+  if (at == units) return at == name.size() ? std::optional<std::size_t>(2 * at) : std::nullopt;
+  // From here units and bytes part: the units are counted by the walk.
+  const ByteView rest = *key.From(2 * at);
+  CodePoints points(rest);
+  std::size_t byte = at;
   while (const auto c = points.Next()) {
     const Utf8Bytes e = EncodeUtf8(*c);
-    for (std::size_t i = 0; i < e.size; ++i, ++at) {
-      if (at == name.size() ||
-          FoldAscii(e.bytes[i]) != FoldAscii(static_cast<std::uint8_t>(name[at]))) {
-        return false;
+    for (std::size_t i = 0; i < e.size; ++i, ++byte) {
+      if (byte == name.size() ||
+          FoldAscii(e.bytes[i]) != FoldAscii(static_cast<std::uint8_t>(name[byte]))) {
+        return std::nullopt;
       }
     }
   }
-  return at == name.size();
+  if (byte != name.size()) return std::nullopt;
+  return 2 * at + static_cast<std::size_t>(points.position());
 }
 
 }  // namespace gpvi::version

@@ -11,17 +11,14 @@
 
 namespace gpvi::version {
 
-// UTF-8 needs at most this many bytes per UTF-16 unit (a BMP character, or
-// U+FFFD for an unpaired surrogate; a pair needs 4 for its 2 units).
-inline constexpr std::uint64_t kUtf8BytesPerUnit = 3;
-
 // Converts the units of `text` up to its first NUL (or its end) into `out`
 // and terminates it there. Unpaired surrogates become U+FFFD. Nothing when
 // it does not fit; then `out` may hold a partial text.
 std::optional<std::size_t> Utf16ToUtf8(ByteView text, std::span<std::uint8_t> out);
 
 // Whether the UTF-16 key (up to its first NUL or end) spells `name` in
-// UTF-8, ignoring the case of ASCII letters as the version functions do.
-bool KeyMatches(ByteView key, std::string_view name);
+// UTF-8, ignoring the case of ASCII letters as the version functions do:
+// the key's length in bytes, without its NUL, when it does.
+std::optional<std::size_t> MatchKey(ByteView key, std::string_view name);
 
 }  // namespace gpvi::version

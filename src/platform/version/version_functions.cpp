@@ -1,58 +1,141 @@
 // GetFileVersionInfoSizeA, GetFileVersionInfoA and VerQueryValueA over PE
-// files read as data. Each call opens and reads the file afresh: a program
-// replaced between calls is seen at once.
+// files read as data. The names are Windows names, found as the module
+// functions find them. The size call walks the file and hands what it found
+// to the data call that follows it for the same name on the same thread;
+// any other data call opens and walks the file afresh.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <optional>
 #include <span>
+#include <string_view>
 
+#include "platform/module/resolve_name.h"
 #include "platform/regular_file.h"
-#include "platform/version/byte_source.h"
+#include "platform/version/file_source.h"
 #include "platform/version/interface_language.h"
 #include "platform/version/pe_locator.h"
 #include "platform/version/query_block.h"
+#include "platform/version/walk_handoff.h"
 #include "platform/win32_functions.h"
 
 namespace {
 
+using gpvi::RegularFile;
 using gpvi::version::FileSource;
 
-// The file's bytes, when it is a regular file.
-std::optional<FileSource> SourceOf(const gpvi::RegularFile& file) {
-  const auto size = file.size();
-  if (!size) return std::nullopt;
-  return std::optional<FileSource>(std::in_place, file.fd(), *size);
+// Why a name denotes no file, in the codes Windows' version functions give
+// (measured under Wine: tests/platform/oracle/version_error_oracle.cpp):
+// a missing file 2, a file in a missing folder 3, one that cannot be read 5.
+// Only on this path is the folder looked at again.
+DWORD OpenError(LPCSTR fileName, int error) noexcept try {
+  if (error == EACCES || error == EPERM) return ERROR_ACCESS_DENIED;
+  if (error == ENOTDIR) return ERROR_PATH_NOT_FOUND;
+  const std::string_view name(fileName);
+  const std::size_t cut = name.find_last_of("\\/");
+  if (cut == std::string_view::npos || cut == 0) return ERROR_FILE_NOT_FOUND;
+  return gpvi::module::ResolveWindowsName(name.substr(0, cut)) ? ERROR_FILE_NOT_FOUND
+                                                               : ERROR_PATH_NOT_FOUND;
+} catch (...) {
+  return ERROR_FILE_NOT_FOUND;
 }
+
+// The descriptor of the file a Windows name denotes, or -1 with the last
+// error set.
+int OpenTarget(LPCSTR fileName) noexcept {
+  int fd = -1;
+  try {
+    fd = gpvi::module::OpenWindowsName(fileName, RegularFile::kOpenFlags);
+  } catch (...) {
+    // Finding the file allocates; a failed allocation is a file not found.
+    errno = ENOENT;
+  }
+  if (fd < 0) SetLastError(OpenError(fileName, errno));
+  return fd;
+}
+
+// The size of a file opened for the walk, or nothing with the last error
+// set: a folder cannot be read (5, as Windows says of it); any other file
+// that is not a regular one holds no version resource to read.
+std::optional<std::uint64_t> SizeForWalk(const RegularFile& file) noexcept {
+  const auto size = file.size();
+  if (!size && file.fd() >= 0) {
+    struct stat status {};
+    const bool folder = ::fstat(file.fd(), &status) == 0 && S_ISDIR(status.st_mode);
+    SetLastError(folder ? ERROR_ACCESS_DENIED : ERROR_RESOURCE_DATA_NOT_FOUND);
+  }
+  return size;
+}
+
+// One walk of the file: its version block in the language the user reads,
+// or nothing when it is no regular file, no image or has no block. The view
+// lives as long as `source`.
+std::optional<gpvi::ByteView> WalkToBlock(FileSource& source) {
+  const auto block = gpvi::version::LocateVersionBlock(source, gpvi::version::InterfaceLanguage);
+  if (!block) return std::nullopt;
+  return source.Read(block->offset, block->length);
+}
+
+// The caller's block filled from `raw`. Windows copies what fits of a block
+// into any buffer; here a buffer without room for a node header is refused.
+BOOL LayOut(gpvi::ByteView raw, std::span<std::uint8_t> destination) noexcept {
+  if (!gpvi::version::BuildQueryBlock(raw, destination)) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return FALSE;
+  }
+  SetLastError(ERROR_SUCCESS);
+  return TRUE;
+}
+
+// Drops the hand-over when the data call returns, taken or not.
+struct ForgetOnReturn {
+  ForgetOnReturn() = default;
+  ForgetOnReturn(const ForgetOnReturn&) = delete;
+  ForgetOnReturn& operator=(const ForgetOnReturn&) = delete;
+  ~ForgetOnReturn() { gpvi::version::ForgetHandedOver(); }
+};
 
 }  // namespace
 
 DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle) noexcept {
   if (handle != nullptr) *handle = 0;
+  gpvi::version::ForgetHandedOver();
   if (fileName == nullptr) return 0;
-  const gpvi::RegularFile file(fileName);
-  auto source = SourceOf(file);
-  if (!source) return 0;
-  const auto block = gpvi::version::LocateVersionBlock(*source, gpvi::version::InterfaceLanguage());
-  if (!block) return 0;
-  // Room for the largest block there can be (wLength is 16 bits), not just
-  // this one: a program replaced between this call and the data call then
-  // still fits whole, so no answer is ever cut short.
-  return static_cast<DWORD>(gpvi::version::QueryBlockBytes(gpvi::version::kLargestBlock));
+  const RegularFile file(RegularFile::Adopt{OpenTarget(fileName)});
+  const auto size = SizeForWalk(file);
+  if (!size) return 0;
+  FileSource source(file.fd(), *size);
+  const auto raw = WalkToBlock(source);
+  if (!raw) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return 0;
+  }
+  gpvi::version::HandOver(fileName, *raw);
+  SetLastError(ERROR_SUCCESS);
+  // The room this block needs laid out, texts converted (at most 64 KiB of
+  // raw data: well inside a DWORD).
+  return static_cast<DWORD>(gpvi::version::QueryBlockBytes(static_cast<std::uint32_t>(raw->size())));
 }
 
-// A file that changed since the size call is read as it is now. The size
-// asked for holds any block; a caller that gives less gets the block cut to
-// fit (the copy says so), and nothing is ever written past `length`.
+// A data call that does not follow its size call reads the file as it is
+// now. A caller that gives less than the size gets the block cut to fit
+// (the copy says so), and nothing is ever written past `length`.
 BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD /*handle*/, DWORD length,
                          LPVOID data) noexcept {
+  const ForgetOnReturn forget;
   if (fileName == nullptr || data == nullptr) return FALSE;
-  const gpvi::RegularFile file(fileName);
-  auto source = SourceOf(file);
-  if (!source) return FALSE;
-  const auto block = gpvi::version::LocateVersionBlock(*source, gpvi::version::InterfaceLanguage());
-  if (!block) return FALSE;
-  const auto raw = source->Read(block->offset, block->length);
-  if (!raw) return FALSE;
   const std::span<std::uint8_t> destination(static_cast<std::uint8_t*>(data), length);
-  return gpvi::version::BuildQueryBlock(*raw, destination) ? TRUE : FALSE;
+  if (const auto kept = gpvi::version::HandedOver(fileName)) return LayOut(*kept, destination);
+  const RegularFile file(RegularFile::Adopt{OpenTarget(fileName)});
+  const auto size = SizeForWalk(file);
+  if (!size) return FALSE;
+  FileSource source(file.fd(), *size);
+  const auto raw = WalkToBlock(source);
+  if (!raw) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return FALSE;
+  }
+  return LayOut(*raw, destination);
 }
 
 BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer,
@@ -61,10 +144,10 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer,
     return FALSE;
   }
   // The 8-bit texts go into the block's own room, as on Windows.
-  auto* bytes = static_cast<std::uint8_t*>(const_cast<void*>(block));  // NOLINT
+  auto* bytes = static_cast<std::uint8_t*>(const_cast<void*>(block));
   const auto answer = gpvi::version::QueryValue(bytes, subBlock);
   if (!answer) return FALSE;
-  *buffer = const_cast<std::uint8_t*>(answer->pointer);  // NOLINT
+  *buffer = const_cast<std::uint8_t*>(answer->pointer);
   *length = answer->length;
   return TRUE;
 }

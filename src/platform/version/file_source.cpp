@@ -1,4 +1,4 @@
-#include "platform/version/byte_source.h"
+#include "platform/version/file_source.h"
 
 #include <unistd.h>
 
@@ -7,17 +7,7 @@
 
 namespace gpvi::version {
 
-std::optional<std::uint16_t> ByteSource::U16(std::uint64_t offset) {
-  const auto bytes = Read(offset, 2);
-  return bytes ? bytes->U16(0) : std::nullopt;
-}
-
-std::optional<std::uint32_t> ByteSource::U32(std::uint64_t offset) {
-  const auto bytes = Read(offset, 4);
-  return bytes ? bytes->U32(0) : std::nullopt;
-}
-
-std::optional<ByteView> FileSource::Read(std::uint64_t offset, std::uint64_t length) {
+std::optional<ByteView> FileSource::ReadElsewhere(std::uint64_t offset, std::uint64_t length) {
   if (offset > size_ || length > size_ - offset || length > kLargestRead) return std::nullopt;
   if (length <= kWindow - std::min<std::uint64_t>(offset, kWindow)) {
     return FromWindow(first_, 0, offset, length);

@@ -1,0 +1,83 @@
+// The bytes of a program file, read piecewise with pread so that the cost
+// does not grow with the file's size, and handed out as checked views.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "platform/checked_cursor.h"
+
+namespace gpvi::version {
+
+// Reads through page-sized windows: the file's first page (DOS and PE
+// headers, the section table, and for most files the resources too) stays
+// in one, while two others, the least recently used refilled, follow the
+// resource directory and the data elsewhere. A walk costs one to four
+// preads however many fields it reads.
+class FileSource {
+ public:
+  static constexpr std::size_t kWindow = 4096;
+  // Reads larger than this are refused: nothing the locator needs is bigger
+  // than a version block (at most 64 KiB).
+  static constexpr std::uint64_t kLargestRead = 0x10000;
+
+  FileSource(int fd, std::uint64_t size) : size_(size), fd_(fd) {}
+  FileSource(const FileSource&) = delete;
+  FileSource& operator=(const FileSource&) = delete;
+  ~FileSource() = default;
+
+  [[nodiscard]] std::uint64_t Size() const { return size_; }
+
+  // The bytes [offset, offset + length), or nothing when they are not all
+  // there. The view stays valid until the next call.
+  std::optional<ByteView> Read(std::uint64_t offset, std::uint64_t length) {
+    // Most fields lie in the first page, read once, or in the page read last.
+    if (offset < kWindow && length <= kWindow - offset && first_.length != 0) {
+      return ByteView(first_.bytes.data(), static_cast<std::size_t>(first_.length))
+          .Sub(offset, length);
+    }
+    const Window& recent = roaming_[lastUsed_];
+    if (recent.length != 0 && offset >= recent.offset) {
+      if (auto inside = ByteView(recent.bytes.data(), static_cast<std::size_t>(recent.length))
+                            .Sub(offset - recent.offset, length)) {
+        return inside;
+      }
+    }
+    return ReadElsewhere(offset, length);
+  }
+
+  std::optional<std::uint16_t> U16(std::uint64_t offset) {
+    const auto bytes = Read(offset, 2);
+    return bytes ? bytes->U16(0) : std::nullopt;
+  }
+  std::optional<std::uint32_t> U32(std::uint64_t offset) {
+    const auto bytes = Read(offset, 4);
+    return bytes ? bytes->U32(0) : std::nullopt;
+  }
+
+ private:
+  // The bytes are filled by a read before they are ever looked at, so they
+  // are left uninitialised: zeroing three pages twice a query was a third of
+  // its user time. Aligned, because the kernel copies into a cache-line
+  // aligned destination several times faster on these machines.
+  struct Window {
+    alignas(64) std::array<std::uint8_t, kWindow> bytes;
+    std::uint64_t offset = 0;
+    std::uint64_t length = 0;
+  };
+  std::optional<ByteView> ReadElsewhere(std::uint64_t offset, std::uint64_t length);
+  bool Fill(std::uint8_t* into, std::uint64_t offset, std::uint64_t length);
+  std::optional<ByteView> FromWindow(Window& window, std::uint64_t start, std::uint64_t offset,
+                                     std::uint64_t length);
+
+  Window first_;
+  std::array<Window, 2> roaming_;
+  std::vector<std::uint8_t> large_;
+  std::uint64_t size_;
+  std::size_t lastUsed_ = 0;
+  int fd_;
+};
+
+}  // namespace gpvi::version
