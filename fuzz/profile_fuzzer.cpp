@@ -2,12 +2,14 @@
 //
 // Input: one byte, the capacity; then the section, the key and the default,
 // each ended by a NUL byte; the rest is the file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "memory_file.h"
 #include "platform/profile/profile_reader.h"
@@ -30,6 +32,18 @@ const char* TakeText(const std::uint8_t*& data, std::size_t& size) {
   data += used;
   size -= used;
   return text;
+}
+
+// The answer GetProfileStringA gives for the text in memory: the value, or
+// the default text when there is none.
+std::string ReadFromMemory(gpvi::ByteView ini, const char* section, const char* key,
+                           const char* fallback, DWORD capacity) {
+  std::string out(capacity, '\x5A');
+  const auto found = gpvi::profile::ReadValue(ini, section, key, {out.data(), capacity});
+  const std::size_t count =
+      found ? *found : gpvi::profile::CopyDefaultText(fallback, {out.data(), capacity});
+  out.resize(count);
+  return out;
 }
 
 }  // namespace
@@ -65,19 +79,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Require(out[count] == '\0', "text terminated at the count");
   Require(std::strlen(out.get()) == count, "count is the text's length");
 
-  // The text fed in small pieces, as a file arrives, reads the same as the
-  // whole text at once, and the file read finds what the memory read finds.
+  // The same text read from memory gives the same answer as from the file.
   const gpvi::ByteView ini(data, size);
-  const auto whole = std::make_unique<char[]>(capacity);
-  const auto pieces = std::make_unique<char[]>(capacity);
-  const auto fromWhole = gpvi::profile::ReadValue(ini, section, key, {whole.get(), capacity});
-  const auto fromPieces =
-      gpvi::profile::ReadValue(ini, section, key, {pieces.get(), capacity}, 1 + capacity % 13);
-  Require(fromWhole == fromPieces, "pieces find what the whole text finds");
-  if (fromWhole) {
-    Require(std::memcmp(whole.get(), pieces.get(), *fromWhole + 1) == 0, "pieces read the same");
-    Require(*fromWhole == count && std::memcmp(whole.get(), out.get(), count) == 0,
-            "the file read agrees with the memory read");
+  const std::string fromMemory = ReadFromMemory(ini, section, key, fallback, capacity);
+  Require(fromMemory == std::string(out.get(), count), "the file read agrees with the memory read");
+
+  // A text of ASCII alone reads the same behind a UTF-8 mark and as UTF-16
+  // behind its mark: those go through the decoder, and their lines are as
+  // long once decoded.
+  if (std::all_of(data, data + size, [](std::uint8_t c) { return c < 0x80; })) {
+    std::vector<std::uint8_t> utf8{0xEF, 0xBB, 0xBF};
+    std::vector<std::uint8_t> utf16{0xFE, 0xFF};
+    for (std::size_t i = 0; i < size; ++i) {
+      utf8.push_back(data[i]);
+      utf16.push_back(0);
+      utf16.push_back(data[i]);
+    }
+    for (const auto* marked : {&utf8, &utf16}) {
+      const gpvi::ByteView text(marked->data(), marked->size());
+      Require(ReadFromMemory(text, section, key, fallback, capacity) == fromMemory,
+              "a marked ASCII text reads as the plain one");
+    }
   }
   return 0;
 }

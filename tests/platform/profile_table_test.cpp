@@ -1,16 +1,16 @@
 // How a value is read out of Win.ini: one table of texts and questions, each
 // row asked through GetProfileStringA over a file and through the reader over
-// memory (whole, and in pieces of every small size, so that a piece boundary
-// falls on every byte), with LF, CRLF and CR-only line ends where the row
-// allows. Rows were checked against Wine's GetPrivateProfileStringA with
-// tests/platform/oracle; the two rows where Wine slips say so.
+// memory, with LF, CRLF and CR-only line ends where the row allows. Rows were
+// checked against Wine's GetPrivateProfileStringA with tests/platform/oracle;
+// the rows where Wine slips, or where a line is longer than the reader reads
+// exactly, say so.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/profile/default_text.h"
 #include "platform/profile/profile_reader.h"
 #include "profile_test_support.h"
 #include "support/pe_writer.h"
@@ -37,9 +37,8 @@ struct Row {
   DWORD capacity = 64;
   std::string_view expected;
   Form form = Form::kAnyLineEnd;
-  // Wine's answer, where it differs from Windows' documented one (for the
-  // oracle script only).
-  const char* wine = nullptr;
+  // Wine's answer, where it differs from ours (for the oracle script only).
+  std::optional<std::string_view> wine = std::nullopt;
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -51,6 +50,21 @@ const std::string kInnerBlankRun = "[S]\nKey=a" + kBlankRun + "b\n";
 const std::string kInnerBlankRunExpected = "a" + kBlankRun + "b";
 const std::string kTrailingBlankRun = "[S]\nKey=a" + kBlankRun + "\n";
 const std::string kBracketKeyLong = "[S]\n[k=" + kLong + "\n";
+
+// Lines around the limit of what the reader reads exactly: "Key=" and the
+// value make a line of exactly kLineLimit bytes, or one byte more.
+constexpr std::size_t kLimit = profile::kLineLimit;
+constexpr DWORD kRoomy = kLimit + 100;
+const std::string kFullValue(kLimit - 4, 'v');
+const std::string kFullLine = "[S]\nKey=" + kFullValue + "\n";
+const std::string kOverValue = kFullValue + "w";
+const std::string kOverLine = "[S]\nKey=" + kOverValue + "\n";
+const std::string kAfterLongLine = "[S]\nOther=" + std::string(3 * kLimit, 'x') + "\nKey=v\n";
+const std::string kEqualsPastLimit = "[S]\nKey" + std::string(kLimit, ' ') + "=far\nKey=v\n";
+const std::string kHeaderPastLimit = "[S" + std::string(kLimit, ' ') + "]\nKey=v\n";
+const std::string kLongQuotedLine = "[S]\nKey=\"" + std::string(2 * kLimit, 'q') + "\"\n";
+const std::string kQuotedStart = "\"" + std::string(129, 'q');
+const std::string kQuotedWhole(130, 'q');
 
 const Row kRows[] = {
     // Names
@@ -160,6 +174,20 @@ const Row kRows[] = {
     {.name = "HalfUtf8MarkIsText", .ini = "\xEF\xBB[S]\nKey=v\n", .expected = "def"},
     {.name = "MarkInsideHeaderIsText", .ini = "[\xEF\xBB\xBFS]\nKey=v\n", .expected = "def"},
     {.name = "ShortFileLikeMark", .ini = "\xFF", .expected = "def"},
+    // Long lines: up to kLineLimit bytes a line is read exactly; of a longer
+    // one only its first kLineLimit bytes, the rest skipped to its line end.
+    // Wine reads every line whole.
+    {.name = "LineOfTheLimitReadWhole", .ini = kFullLine, .capacity = kRoomy, .expected = kFullValue},
+    {.name = "LineOfTheLimitReadWholeUtf8", .ini = kFullLine, .capacity = kRoomy, .expected = kFullValue, .form = Form::kUtf8Mark},
+    {.name = "LineOfTheLimitReadWholeUtf16", .ini = kFullLine, .capacity = kRoomy, .expected = kFullValue, .form = Form::kUtf16Le},
+    {.name = "LongerLineCutAtTheLimit", .ini = kOverLine, .capacity = kRoomy, .expected = kFullValue, .wine = kOverValue},
+    {.name = "LongerLineCutAtTheLimitUtf16", .ini = kOverLine, .capacity = kRoomy, .expected = kFullValue, .form = Form::kUtf16Be, .wine = kOverValue},
+    {.name = "LineAfterALongLineRead", .ini = kAfterLongLine, .expected = "v"},
+    // A name or a header that runs past the limit names nothing.
+    {.name = "EqualsPastTheLimitNamesNothing", .ini = kEqualsPastLimit, .expected = "v", .wine = "far"},
+    {.name = "HeaderPastTheLimitStartsNothing", .ini = kHeaderPastLimit, .expected = "def", .wine = "v"},
+    // The closing quote lies past the limit, so the opening one stays.
+    {.name = "QuotedLongLineKeepsItsQuote", .ini = kLongQuotedLine, .capacity = 131, .expected = kQuotedStart, .wine = kQuotedWhole},
 };
 
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
@@ -211,11 +239,11 @@ std::vector<std::pair<std::string, std::string>> Variants(const Row& row) {
 }
 
 // The reader over memory, finished as GetProfileStringA finishes it.
-Answer FromMemory(const Row& row, std::string_view file, std::size_t pieceSize) {
+Answer FromMemory(const Row& row, std::string_view file) {
   std::vector<char> out(row.capacity + kGuard, kSentinel);
   const ByteView bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
   const std::span<char> buffer(out.data(), row.capacity);
-  const auto found = profile::ReadValue(bytes, row.section, row.key, buffer, pieceSize);
+  const auto found = profile::ReadValue(bytes, row.section, row.key, buffer);
   const std::size_t count =
       found ? *found : profile::CopyDefaultText(row.fallback, buffer);
   return CheckAnswer(out, row.capacity, static_cast<DWORD>(count));
@@ -231,15 +259,13 @@ TEST_P(ProfileTable, ReadsAsWindowsDoes) {
   const std::string expected(row.expected);
   for (const auto& [label, text] : Variants(row)) {
     SCOPED_TRACE(label);
-    WriteBytes(file, text);
+    WriteText(file, text);
     const Answer answer = Profile(row.section, row.key, row.fallback, row.capacity);
     EXPECT_EQ(answer.text, expected);
     EXPECT_EQ(answer.count, expected.size());
     if (row.section == nullptr || row.key == nullptr) continue;
-    for (const std::size_t piece : {0, 1, 2, 3, 5, 7}) {
-      SCOPED_TRACE("memory, pieces of " + std::to_string(piece));
-      EXPECT_EQ(FromMemory(row, text, piece).text, expected);
-    }
+    SCOPED_TRACE("memory");
+    EXPECT_EQ(FromMemory(row, text).text, expected);
   }
 }
 
@@ -262,12 +288,12 @@ TEST(ProfileOracle, WriteCases) {
   for (const Row& row : kRows) {
     for (const auto& [label, text] : Variants(row)) {
       const std::filesystem::path base = std::filesystem::path(dir) / std::to_string(index++);
-      WriteBytes(base.string() + ".ini", text);
-      WriteBytes(base.string() + ".args", hex(row.section) + "\n" + hex(row.key) + "\n" +
+      WriteText(base.string() + ".ini", text);
+      WriteText(base.string() + ".args", hex(row.section) + "\n" + hex(row.key) + "\n" +
                                               hex(row.fallback) + "\n" +
                                               std::to_string(row.capacity) + "\n");
-      const std::string expected(row.wine != nullptr ? row.wine : row.expected);
-      WriteBytes(base.string() + ".expect", std::string(row.name) + " " + label + "\n" +
+      const std::string expected(row.wine.value_or(row.expected));
+      WriteText(base.string() + ".expect", std::string(row.name) + " " + label + "\n" +
                                                 hex(expected.c_str()) + "\n");
     }
   }
