@@ -1,4 +1,6 @@
-// The profile read over arbitrary Win.ini bytes, names and capacities.
+// The profile read over arbitrary Win.ini bytes, names and capacities:
+// the buffer's rules hold, and the same text behind a byte-order mark
+// reads the same.
 //
 // Input: one byte, the capacity; then the section, the key and the default,
 // each ended by a NUL byte; the rest is the file.
@@ -12,7 +14,6 @@
 #include <vector>
 
 #include "memory_file.h"
-#include "platform/profile/profile_reader.h"
 #include "platform/win32_functions.h"
 #include "require.h"
 
@@ -34,16 +35,25 @@ const char* TakeText(const std::uint8_t*& data, std::size_t& size) {
   return text;
 }
 
-// The answer GetProfileStringA gives for the text in memory: the value, or
-// the default text when there is none.
-std::string ReadFromMemory(gpvi::ByteView ini, const char* section, const char* key,
-                           const char* fallback, DWORD capacity) {
-  std::string out(capacity, '\x5A');
-  const auto found = gpvi::profile::ReadValue(ini, section, key, {out.data(), capacity});
-  const std::size_t count =
-      found ? *found : gpvi::profile::CopyDefaultText(fallback, {out.data(), capacity});
-  out.resize(count);
-  return out;
+// GetProfileStringA over `ini` as the Win.ini file, in exactly `capacity`
+// bytes so that ASan sees a write past them (one guarded byte stands in for
+// the empty buffer), with the buffer's rules checked; the text read.
+std::string Ask(const std::vector<std::uint8_t>& ini, const char* section, const char* key,
+                const char* fallback, DWORD capacity) {
+  using gpvi::fuzz::Require;
+  WinIni().Replace(ini.data(), ini.size());
+  const std::size_t allocated = capacity == 0 ? 1 : capacity;
+  const auto out = std::make_unique<char[]>(allocated);
+  std::memset(out.get(), 0x5A, allocated);
+  const DWORD count = GetProfileStringA(section, key, fallback, out.get(), capacity);
+  if (capacity == 0) {
+    Require(count == 0 && out[0] == 0x5A, "nothing written to an empty buffer");
+    return {};
+  }
+  Require(count < capacity, "count below the capacity");
+  Require(out[count] == '\0', "text terminated at the count");
+  Require(std::strlen(out.get()) == count, "count is the text's length");
+  return {out.get(), count};
 }
 
 }  // namespace
@@ -54,7 +64,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using gpvi::fuzz::Require;
   if (size < 1) return 0;
   const DWORD capacity = data[0];
   ++data;
@@ -63,43 +72,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* key = section != nullptr ? TakeText(data, size) : nullptr;
   const char* fallback = key != nullptr ? TakeText(data, size) : nullptr;
   if (fallback == nullptr) return 0;
-  WinIni().Replace(data, size);
-
-  // Exactly `capacity` bytes, so that ASan sees a write past them; one
-  // guarded byte stands in for the empty buffer.
-  const std::size_t allocated = capacity == 0 ? 1 : capacity;
-  const auto out = std::make_unique<char[]>(allocated);
-  std::memset(out.get(), 0x5A, allocated);
-  const DWORD count = GetProfileStringA(section, key, fallback, out.get(), capacity);
-  if (capacity == 0) {
-    Require(count == 0 && out[0] == 0x5A, "nothing written to an empty buffer");
-    return 0;
-  }
-  Require(count < capacity, "count below the capacity");
-  Require(out[count] == '\0', "text terminated at the count");
-  Require(std::strlen(out.get()) == count, "count is the text's length");
-
-  // The same text read from memory gives the same answer as from the file.
-  const gpvi::ByteView ini(data, size);
-  const std::string fromMemory = ReadFromMemory(ini, section, key, fallback, capacity);
-  Require(fromMemory == std::string(out.get(), count), "the file read agrees with the memory read");
+  const std::vector<std::uint8_t> ini(data, data + size);
+  const std::string plain = Ask(ini, section, key, fallback, capacity);
 
   // A text of ASCII alone reads the same behind a UTF-8 mark and as UTF-16
   // behind its mark: those go through the decoder, and their lines are as
   // long once decoded.
-  if (std::all_of(data, data + size, [](std::uint8_t c) { return c < 0x80; })) {
+  if (std::all_of(ini.begin(), ini.end(), [](std::uint8_t c) { return c < 0x80; })) {
     std::vector<std::uint8_t> utf8{0xEF, 0xBB, 0xBF};
     std::vector<std::uint8_t> utf16{0xFE, 0xFF};
-    for (std::size_t i = 0; i < size; ++i) {
-      utf8.push_back(data[i]);
+    for (const std::uint8_t c : ini) {
+      utf8.push_back(c);
       utf16.push_back(0);
-      utf16.push_back(data[i]);
+      utf16.push_back(c);
     }
-    for (const auto* marked : {&utf8, &utf16}) {
-      const gpvi::ByteView text(marked->data(), marked->size());
-      Require(ReadFromMemory(text, section, key, fallback, capacity) == fromMemory,
-              "a marked ASCII text reads as the plain one");
-    }
+    using gpvi::fuzz::Require;
+    Require(Ask(utf8, section, key, fallback, capacity) == plain,
+            "ASCII behind a UTF-8 mark reads as the plain text");
+    Require(Ask(utf16, section, key, fallback, capacity) == plain,
+            "ASCII as UTF-16 reads as the plain text");
   }
   return 0;
 }

@@ -1,6 +1,6 @@
 // How a value is read out of Win.ini: one table of texts and questions, each
-// row asked through GetProfileStringA over a file and through the reader over
-// memory, with LF, CRLF and CR-only line ends where the row allows. Rows were
+// row asked through GetProfileStringA over a file, with LF, CRLF and CR-only
+// line ends where the row allows. Rows were
 // checked against Wine's GetPrivateProfileStringA with tests/platform/oracle;
 // the rows where Wine slips, or where a line is longer than the reader reads
 // exactly, say so.
@@ -238,17 +238,6 @@ std::vector<std::pair<std::string, std::string>> Variants(const Row& row) {
   return files;
 }
 
-// The reader over memory, finished as GetProfileStringA finishes it.
-Answer FromMemory(const Row& row, std::string_view file) {
-  std::vector<char> out(row.capacity + kGuard, kSentinel);
-  const ByteView bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-  const std::span<char> buffer(out.data(), row.capacity);
-  const auto found = profile::ReadValue(bytes, row.section, row.key, buffer);
-  const std::size_t count =
-      found ? *found : profile::CopyDefaultText(row.fallback, buffer);
-  return CheckAnswer(out, row.capacity, static_cast<DWORD>(count));
-}
-
 class ProfileTable : public testing::TestWithParam<Row> {};
 
 TEST_P(ProfileTable, ReadsAsWindowsDoes) {
@@ -263,10 +252,34 @@ TEST_P(ProfileTable, ReadsAsWindowsDoes) {
     const Answer answer = Profile(row.section, row.key, row.fallback, row.capacity);
     EXPECT_EQ(answer.text, expected);
     EXPECT_EQ(answer.count, expected.size());
-    if (row.section == nullptr || row.key == nullptr) continue;
-    SCOPED_TRACE("memory");
-    EXPECT_EQ(FromMemory(row, text).text, expected);
   }
+}
+
+// The text is read through a buffer of a few bytes over kLineLimit: a
+// header, the blanks before it, a key line or a line end that straddles
+// the buffer's first edge is read as anywhere else.
+TEST(ProfileBuffer, LinesAcrossTheBufferEdge) {
+  const ScratchDir dir;
+  const auto file = dir.path() / "win.ini";
+  const ScopedEnv winini("WININI", file.string());
+  constexpr std::size_t kEdge = kLimit + 4;
+  for (std::size_t shift = 0; shift < 20; ++shift) {
+    // The line that answers starts 14 bytes before the edge at shift 0 and
+    // 5 bytes past it at shift 19.
+    const std::string filler = "k=" + std::string(kEdge - 14 - 7 + shift, 'x') + "\n";
+    const std::string outside = "[T]\n" + filler + "  [S]\nKey=value\n";
+    const std::string inside = "[S]\n" + filler + "  Key = value\n";
+    for (const std::string& text : {outside, inside}) {
+      for (const auto& [label, bytes] :
+           Variants({.name = "edge", .ini = text, .expected = "value"})) {
+        SCOPED_TRACE(label + ", shift " + std::to_string(shift));
+        WriteText(file, bytes);
+        EXPECT_EQ(Profile("S", "Key", "def").text, "value");
+      }
+    }
+  }
+  WriteText(file, EncodeUtf16("[T]\n" + std::string(kEdge - 3, 'x') + "\n[S]\nKey=value\n", true));
+  EXPECT_EQ(Profile("S", "Key", "def").text, "value");
 }
 
 // Not a check: with GPVI_PROFILE_ORACLE_DIR set, writes every row as files

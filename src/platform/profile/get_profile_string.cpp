@@ -1,8 +1,9 @@
 // GetProfileStringA over the Win.ini file: read afresh on every call (no
 // cache, so a rewrite is seen at once, even within the same second and at
 // the same size), never written.
+#include <algorithm>
 #include <climits>
-#include <cstring>
+#include <initializer_list>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -14,12 +15,14 @@
 
 namespace {
 
-// Appends `part` to the text in `path` of length `used`; false when the
-// result and its terminator would not fit.
-bool Append(std::span<char> path, std::size_t& used, std::string_view part) {
-  if (part.size() >= path.size() - used) return false;
-  std::memcpy(path.subspan(used).data(), part.data(), part.size());
-  used += part.size();
+// Joins `parts` into `path`, terminated; false when they do not fit.
+bool Join(std::span<char> path, std::initializer_list<std::string_view> parts) {
+  std::size_t used = 0;
+  for (const std::string_view part : parts) {
+    if (part.size() >= path.size() - used) return false;
+    std::copy(part.begin(), part.end(), path.subspan(used).begin());
+    used += part.size();
+  }
   path[used] = '\0';
   return true;
 }
@@ -29,27 +32,11 @@ bool Append(std::span<char> path, std::size_t& used, std::string_view part) {
 // empty) $HOME/.wine, where Windows programs run under Wine keep it. False
 // when there is no such path (no HOME) or it does not fit.
 bool WinIniPath(std::span<char> path) {
-  std::size_t used = 0;
-  path[0] = '\0';
   if (const auto named = gpvi::EnvironmentText("WININI"); !named.empty()) {
-    return Append(path, used, named);
+    return Join(path, {named});
   }
   const auto prefix = gpvi::FindWinePrefix();
-  return prefix && Append(path, used, prefix->directory) &&
-         Append(path, used, prefix->below) &&
-         Append(path, used, "/drive_c/windows/win.ini");
-}
-
-std::optional<std::size_t> LookUpWinIni(std::string_view section,
-                                        std::string_view key,
-                                        std::span<char> out) {
-  char path[PATH_MAX];
-  if (!WinIniPath(path)) return std::nullopt;
-  // A missing, unreadable or not regular file reads as one without sections.
-  const gpvi::RegularFile file(path);
-  const auto size = file.size();
-  if (!size) return std::nullopt;
-  return gpvi::profile::ReadValueFromFile(file.fd(), *size, section, key, out);
+  return prefix && Join(path, {prefix->directory, prefix->below, "/drive_c/windows/win.ini"});
 }
 
 }  // namespace
@@ -61,10 +48,15 @@ DWORD GetProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText,
                         LPSTR returned, DWORD size) noexcept {
   if (returned == nullptr || size == 0) return 0;
   const std::span<char> out(returned, size);
-  if (appName != nullptr && keyName != nullptr) {
-    if (const auto found = LookUpWinIni(appName, keyName, out)) {
-      return static_cast<DWORD>(*found);
-    }
+  char path[PATH_MAX];
+  if (appName != nullptr && keyName != nullptr && WinIniPath(path)) {
+    // A missing, unreadable or not regular file reads as one without sections.
+    const gpvi::RegularFile file(path);
+    const auto fileSize = file.size();
+    const auto found = fileSize ? gpvi::profile::ReadValueFromFile(file.fd(), *fileSize, appName,
+                                                                   keyName, out)
+                                : std::nullopt;
+    if (found) return static_cast<DWORD>(*found);
   }
   return static_cast<DWORD>(gpvi::profile::CopyDefaultText(defaultText, out));
 }

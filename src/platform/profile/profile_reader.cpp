@@ -10,12 +10,12 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <new>
 
-#include "platform/profile/text_decoding.h"
+#include "platform/checked_cursor.h"
 #include "platform/text/ascii_case.h"
+#include "platform/text/utf8_encoding.h"
 
 namespace gpvi::profile {
 namespace {
@@ -23,23 +23,24 @@ namespace {
 // Tab, LF, VT, FF, CR, space and ^Z (the DOS end-of-file mark that old
 // editors and CD-ROM copies leave in ini files). The no-break space 0xA0 is
 // not one of them: Windows keeps it.
-constexpr bool IsBlank(char c) {
-  const auto byte = static_cast<unsigned char>(c);
-  return (byte >= 0x09 && byte <= 0x0D) || byte == 0x20 || byte == 0x1A;
+constexpr bool IsBlank(unsigned char c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1A;
 }
 
 constexpr bool IsLineEnd(std::uint8_t c) { return c == '\n' || c == '\r'; }
 
 constexpr std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  while (!text.empty() && IsBlank(static_cast<unsigned char>(text.front()))) {
+    text.remove_prefix(1);
+  }
+  while (!text.empty() && IsBlank(static_cast<unsigned char>(text.back()))) {
+    text.remove_suffix(1);
+  }
   return text;
 }
 
 // A NUL ends a name or a value; the rest of its line is lost.
-constexpr std::string_view UpToNul(std::string_view text) {
-  return text.substr(0, text.find('\0'));
-}
+constexpr std::string_view UpToNul(std::string_view t) { return t.substr(0, t.find('\0')); }
 
 // Trimmed first, then cut at a NUL: blanks before a NUL stay part of the
 // name, as Windows reads "[ S \0x]" (not section "S").
@@ -67,44 +68,68 @@ std::size_t CopyCut(std::string_view text, std::span<char> out) {
   return count;
 }
 
-// Where the bytes come from: memory, or a file read with pread.
-class Source {
- public:
-  explicit Source(ByteView memory) : memory_(memory), size_(memory.size()) {}
-  Source(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+// Behind a byte-order mark the text is UTF-8 (EF BB BF) or UTF-16 (FF FE
+// little-endian, FE FF big-endian), decoded to UTF-8, the 8-bit code page
+// here; without one the bytes are the text. UTF-16 without a mark is not
+// recognised, as on Windows.
+enum class Encoding { kBytes, kUtf8, kUtf16Le, kUtf16Be };
 
-  // Up to out.size() bytes from `offset`, fewer only at the end; nothing
-  // on a read error.
-  [[nodiscard]] std::optional<std::size_t> Read(std::uint64_t offset,
-                                                std::span<std::uint8_t> out) const {
-    if (offset >= size_) return 0;
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset));
-    if (fd_ < 0) {
-      const auto bytes = memory_.Sub(offset, want);
-      if (!bytes) return std::nullopt;
-      std::copy_n(bytes->data(), want, out.begin());
-      return want;
-    }
-    std::size_t got = 0;
-    while (got < want) {
-      const ssize_t n = ::pread(fd_, out.subspan(got).data(), want - got,
-                                static_cast<off_t>(offset + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::nullopt;
-      if (n == 0) break;
-      got += static_cast<std::size_t>(n);
-    }
-    return got;
-  }
+constexpr char32_t kReplacement = 0xFFFD;
 
- private:
-  ByteView memory_;
-  int fd_ = -1;
-  std::uint64_t size_;
+// One decoded character: the bytes it took, none when more are needed to
+// tell what it is.
+struct Character {
+  std::size_t length = 0;
+  char32_t code = 0;
 };
 
-// Bytes of a marked file taken per read, before they are decoded.
-constexpr std::size_t kRawSize = std::size_t{16} * 1024;
+// A lead and its first continuation hold the top bits of the character:
+// enough to see an overlong form, a surrogate or a value past U+10FFFF.
+constexpr bool FirstContinuationBreaks(std::size_t length, char32_t bits) {
+  if (length == 3) return bits < 0x20 || (bits >= 0x360 && bits <= 0x37F);
+  if (length == 4) return bits < 0x10 || bits > 0x10F;
+  return false;
+}
+
+// A sequence breaks where Wine's decoder finds it broken, and each broken
+// piece is one U+FFFD: a byte that cannot begin a character (a
+// continuation, C0, C1, F5 to FF) alone; a lead with a first continuation
+// that FirstContinuationBreaks, both; a lead and the continuations before a
+// byte that is none (that byte starts afresh) or before the end of the file.
+Character NextUtf8(ByteView in, bool atEnd) {
+  const std::uint8_t lead = *in.U8(0);
+  if (lead < 0x80) return {1, lead};
+  if (lead < 0xC2 || lead > 0xF4) return {1, kReplacement};
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  char32_t code = lead & (0x7FU >> length);
+  for (std::size_t at = 1; at < length; ++at) {
+    const auto byte = in.U8(at);
+    if (!byte) return atEnd ? Character{at, kReplacement} : Character{};
+    if ((*byte & 0xC0U) != 0x80U) return {at, kReplacement};
+    code = (code << 6U) | (*byte & 0x3FU);
+    if (at == 1 && FirstContinuationBreaks(length, code)) return {2, kReplacement};
+  }
+  return {length, code};
+}
+
+// Unpaired surrogates and an odd last byte are U+FFFD each.
+Character NextUtf16(ByteView in, bool bigEndian, bool atEnd) {
+  const auto unitAt = [&](std::size_t at) {
+    const std::uint16_t unit = in.U16(at).value_or(0);  // little-endian
+    return char32_t{bigEndian ? static_cast<std::uint16_t>((unit >> 8U) | (unit << 8U)) : unit};
+  };
+  if (in.size() < 2) return atEnd ? Character{in.size(), kReplacement} : Character{};
+  const char32_t unit = unitAt(0);
+  if (unit >= 0xDC00 && unit <= 0xDFFF) return {2, kReplacement};
+  if (unit < 0xD800 || unit > 0xDBFF) return {2, unit};
+  if (in.size() < 4) return atEnd ? Character{2, kReplacement} : Character{};
+  const char32_t low = unitAt(2);
+  if (low < 0xDC00 || low > 0xDFFF) return {2, kReplacement};
+  return {4, 0x10000 + ((unit - 0xD800) << 10U) + (low - 0xDC00)};
+}
+
+constexpr std::size_t kLongestCharacter = 4;  // bytes of one in UTF-8
+constexpr std::size_t kRawSize = std::size_t{16} * 1024;  // of a marked file per read
 
 // One per read, on the heap (host threads may have small stacks), and not
 // zeroed: only bytes read into it are looked at.
@@ -120,8 +145,9 @@ struct Line {
 
 class LineReader {
  public:
-  LineReader(const Source& source, Buffers& buffers)
-      : source_(source), text_(buffers.text), raw_(buffers.raw) {}
+  // `fd` is read with pread up to `size` bytes.
+  LineReader(int fd, std::uint64_t size, Buffers& buffers)
+      : fd_(fd), size_(size), text_(buffers.text), raw_(buffers.raw) {}
 
   // The next line; nothing at the end of the text, or when the file could
   // not be read (a line it cut short is not given).
@@ -133,13 +159,9 @@ class LineReader {
         // and an empty line, which changes nothing.
         const std::size_t from = begin_;
         begin_ = stop + 1;
-        if (skipping_) {
-          skipping_ = false;
-          continue;
-        }
-        // The buffer holds a few bytes more than the limit.
-        if (stop - from > kLineLimit) return Line{Text(from, from + kLineLimit), true};
-        return Line{Text(from, stop), false};
+        if (!skipping_) return Give(from, stop);
+        skipping_ = false;
+        continue;
       }
       if (skipping_) {
         begin_ = end_ = 0;
@@ -147,7 +169,7 @@ class LineReader {
         const std::size_t from = begin_;
         begin_ = end_;
         skipping_ = true;
-        return Line{Text(from, from + kLineLimit), true};
+        return Give(from, end_, true);
       } else {
         std::copy(text_.begin() + static_cast<std::ptrdiff_t>(begin_),
                   text_.begin() + static_cast<std::ptrdiff_t>(end_), text_.begin());
@@ -160,7 +182,7 @@ class LineReader {
         if (failed_ || skipping_ || begin_ == end_) return std::nullopt;
         const std::size_t from = begin_;
         begin_ = end_;
-        return Line{Text(from, end_), false};
+        return Give(from, end_);
       }
     }
   }
@@ -174,7 +196,7 @@ class LineReader {
       const std::size_t bracket = Find(from, end_, '[');
       if (bracket == end_) break;
       std::size_t start = bracket;
-      while (start > begin_ && IsBlank(static_cast<char>(text_[start - 1])) &&
+      while (start > begin_ && IsBlank(text_[start - 1]) &&
              !IsLineEnd(text_[start - 1])) {
         --start;
       }
@@ -184,24 +206,40 @@ class LineReader {
       }
       from = bracket + 1;
     }
-    const auto before = std::span(text_).subspan(begin_, end_ - begin_);
-    const void* cr = memrchr(before.data(), '\r', before.size());
-    const void* lf = memrchr(before.data(), '\n', before.size());
-    const void* last = std::max(cr, lf, std::less<>());
-    if (last != nullptr) {
-      begin_ += static_cast<std::size_t>(static_cast<const std::uint8_t*>(last) - before.data()) + 1;
-    }
+    std::size_t last = end_;
+    while (last > begin_ && !IsLineEnd(text_[last - 1])) --last;
+    begin_ = last;
   }
 
  private:
-  [[nodiscard]] std::string_view Text(std::size_t from, std::size_t to) const {
-    const auto bytes = std::span(text_).subspan(from, to - from);
-    return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
+  // Up to out.size() bytes from offset_ (never past size_), fewer only at
+  // the end; none on a read error, which is noted.
+  std::size_t Read(std::span<std::uint8_t> out) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset_));
+    std::size_t got = 0;
+    while (got < want) {
+      const ssize_t n = ::pread(fd_, out.subspan(got).data(), want - got,
+                                static_cast<off_t>(offset_ + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed_ = true;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    offset_ += got;
+    return failed_ ? 0 : got;
+  }
+
+  // The line held in [from, to): its first kLineLimit bytes (the buffer
+  // holds a few more), cut when it is longer or `more` of it may follow.
+  [[nodiscard]] Line Give(std::size_t from, std::size_t to, bool more = false) const {
+    const auto bytes = text_.subspan(from, std::min(to - from, kLineLimit));
+    return {{reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+            more || to - from > kLineLimit};
   }
 
   // The first `value` in [from, to), or `to`.
   [[nodiscard]] std::size_t Find(std::size_t from, std::size_t to, std::uint8_t value) const {
-    const auto range = std::span(text_).subspan(from, to - from);
+    const auto range = text_.subspan(from, to - from);
     const void* hit = std::memchr(range.data(), value, range.size());
     if (hit == nullptr) return to;
     return from + static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - range.data());
@@ -223,57 +261,73 @@ class LineReader {
     if (!started_) {
       started_ = true;
       if (!FillBytes()) return false;
-      const Marked marked = DetectEncoding(ByteView(text_.data(), end_));
-      if (marked.encoding == Encoding::kBytes) return true;
+      const ByteView head(text_.data(), end_);
+      const auto at = [&](std::size_t i) { return head.U8(i).value_or(0); };
+      std::size_t mark = 2;
+      if (at(0) == 0xFF && at(1) == 0xFE) {
+        encoding_ = Encoding::kUtf16Le;
+      } else if (at(0) == 0xFE && at(1) == 0xFF) {
+        encoding_ = Encoding::kUtf16Be;
+      } else if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+        encoding_ = Encoding::kUtf8;
+        mark = 3;
+      } else {
+        return true;
+      }
       // The bytes read behind the mark go through the decoder.
-      encoding_ = marked.encoding;
-      rawCount_ = std::min(end_ - marked.markSize, raw_.size());
-      std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(marked.markSize), rawCount_,
-                  raw_.begin());
-      offset_ = marked.markSize + rawCount_;
+      rawCount_ = std::min(end_ - mark, raw_.size());
+      std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(mark), rawCount_, raw_.begin());
+      offset_ = mark + rawCount_;
       end_ = 0;
     }
     return encoding_ == Encoding::kBytes ? FillBytes() : FillDecoded();
   }
 
   bool FillBytes() {
-    const auto got = source_.Read(offset_, std::span(text_).subspan(end_));
-    if (!got) failed_ = true;
-    if (!got || *got == 0) return false;
-    offset_ += *got;
-    end_ += *got;
-    return true;
+    const std::size_t got = Read(text_.subspan(end_));
+    end_ += got;
+    return got > 0;
   }
 
   bool FillDecoded() {
     for (;;) {
       if (!sourceDone_ && rawCount_ < raw_.size()) {
-        const auto got = source_.Read(offset_, std::span(raw_).subspan(rawCount_));
-        if (!got) {
-          failed_ = true;
-          return false;
-        }
-        offset_ += *got;
-        rawCount_ += *got;
-        sourceDone_ = *got == 0;
+        const std::size_t got = Read(raw_.subspan(rawCount_));
+        if (failed_) return false;
+        rawCount_ += got;
+        sourceDone_ = got == 0;
       }
-      const Decoded decoded = Decode(encoding_, ByteView(raw_.data(), rawCount_),
-                                     std::span(text_).subspan(end_), sourceDone_);
-      std::copy(raw_.begin() + static_cast<std::ptrdiff_t>(decoded.read),
+      // Whole characters while there is room for one more; the bytes that
+      // may begin one wait for the next read unless the file ends there.
+      const ByteView raw(raw_.data(), rawCount_);
+      const std::size_t before = end_;
+      std::size_t read = 0;
+      while (read < rawCount_ && text_.size() - end_ >= kLongestCharacter) {
+        const ByteView rest = *raw.From(read);
+        const Character c = encoding_ == Encoding::kUtf8
+                                ? NextUtf8(rest, sourceDone_)
+                                : NextUtf16(rest, encoding_ == Encoding::kUtf16Be, sourceDone_);
+        if (c.length == 0) break;
+        read += c.length;
+        const Utf8Bytes bytes = EncodeUtf8(c.code);
+        std::copy_n(bytes.bytes.begin(), bytes.size, text_.subspan(end_).begin());
+        end_ += bytes.size;
+      }
+      std::copy(raw_.begin() + static_cast<std::ptrdiff_t>(read),
                 raw_.begin() + static_cast<std::ptrdiff_t>(rawCount_), raw_.begin());
-      rawCount_ -= decoded.read;
-      end_ += decoded.written;
-      if (decoded.written > 0) return true;
+      rawCount_ -= read;
+      if (end_ > before) return true;
       if (sourceDone_) return false;
     }
   }
 
-  const Source& source_;
+  int fd_;
+  std::uint64_t size_;
   std::span<std::uint8_t> text_;
   std::span<std::uint8_t> raw_;
   bool started_ = false;        // the encoding is known
   Encoding encoding_ = Encoding::kBytes;
-  std::uint64_t offset_ = 0;    // the next byte of the source
+  std::uint64_t offset_ = 0;    // the next byte of the file
   std::size_t begin_ = 0;       // the text not yet given out: [begin_, end_)
   std::size_t end_ = 0;
   std::size_t rawCount_ = 0;    // bytes in raw_ not yet decoded
@@ -285,11 +339,15 @@ class LineReader {
   bool failed_ = false;
 };
 
-std::optional<std::size_t> LookUp(const Source& source, std::string_view section,
-                                  std::string_view key, std::span<char> out) {
+}  // namespace
+
+std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
+                                             std::string_view section,
+                                             std::string_view key,
+                                             std::span<char> out) {
   const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
   if (!buffers) return std::nullopt;
-  LineReader lines(source, *buffers);
+  LineReader lines(fd, size, *buffers);
   const std::string_view wantedSection = TrimBlanks(section);
   const std::string_view wantedKey = TrimBlanks(key);
   // The keys above the first header form a section without a name, and
@@ -330,25 +388,10 @@ std::optional<std::size_t> LookUp(const Source& source, std::string_view section
   return std::nullopt;
 }
 
-}  // namespace
-
-std::optional<std::size_t> ReadValue(ByteView text, std::string_view section,
-                                     std::string_view key, std::span<char> out) {
-  return LookUp(Source(text), section, key, out);
-}
-
-std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
-                                             std::string_view section,
-                                             std::string_view key,
-                                             std::span<char> out) {
-  return LookUp(Source(fd, size), section, key, out);
-}
-
 std::size_t CopyDefaultText(const char* text, std::span<char> out) {
   std::string_view value = text == nullptr ? std::string_view() : text;
-  // Only spaces, not tabs, and only at the end: what Windows documents and
-  // Wine measures. (Wine keeps one space of an all-space default; Windows
-  // documents dropping every trailing blank, which we follow.)
+  // Only spaces, and only at the end, as Windows documents (Wine keeps one
+  // space of an all-space default).
   while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
   return CopyCut(StripQuotes(value), out);
 }

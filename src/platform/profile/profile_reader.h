@@ -1,5 +1,5 @@
-// Looks one value up in Win.ini text, from memory or from an open file, as
-// GetProfileStringA reads it, and the default text as it delivers it.
+// Looks one value up in an open Win.ini file as GetProfileStringA reads
+// it, and gives the default text as it delivers it.
 #pragma once
 
 #include <cstddef>
@@ -7,8 +7,6 @@
 #include <optional>
 #include <span>
 #include <string_view>
-
-#include "platform/checked_cursor.h"
 
 namespace gpvi::profile {
 
@@ -18,18 +16,12 @@ namespace gpvi::profile {
 inline constexpr std::size_t kLineLimit = std::size_t{64} * 1024;
 
 // The value of `key` in the first section named `section` (both trimmed
-// here, matched without regard to ASCII case), copied into `out`: at most
-// out.size() - 1 bytes and a terminator, and nothing past them. Returns the
-// bytes copied, or nothing when there is no value (no such section or key,
-// a key line without '=', or the text could not be read), in which case
-// `out` is untouched. An empty `out` receives nothing but the answer still
-// tells found from missing.
-std::optional<std::size_t> ReadValue(ByteView text, std::string_view section,
-                                     std::string_view key, std::span<char> out);
-
-// The same over an open file, read from its start with pread (the file
-// offset is left alone), up to `size` bytes (what fstat reported; a file
-// that is shorter by now simply ends sooner, and its end costs no read).
+// here, matched without regard to ASCII case) of file `fd`, read with pread
+// up to `size` bytes (fstat's; a file now shorter ends sooner), copied into
+// `out`: at most out.size() - 1 bytes and a terminator, nothing past them.
+// Returns the bytes copied, or nothing when there is no value (no such
+// section or key, a key line without '=', a read error), leaving `out`
+// untouched. An empty `out` receives nothing; found still tells from missing.
 std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
                                              std::string_view section,
                                              std::string_view key,
