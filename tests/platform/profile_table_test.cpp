@@ -66,6 +66,18 @@ const std::string kLongQuotedLine = "[S]\nKey=\"" + std::string(2 * kLimit, 'q')
 const std::string kQuotedStart = "\"" + std::string(129, 'q');
 const std::string kQuotedWhole(130, 'q');
 
+// Marked files are decoded 16 KiB at a time: characters of several bytes
+// (and UTF-16 surrogate pairs) fall across those reads.
+std::string Repeated(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+const std::string kEuros = Repeated("\xE2\x82\xAC", 8000);
+const std::string kEurosLine = "[S]\nKey=" + kEuros + "\n";
+const std::string kFaces = "a" + Repeated("\xF0\x9F\x98\x80", 5000);
+const std::string kFacesLine = "[S]\nKey=" + kFaces + "\n";
+
 const Row kRows[] = {
     // Names
     {.name = "PlainValue", .ini = "[S]\nKey=v\n", .expected = "v"},
@@ -90,6 +102,7 @@ const Row kRows[] = {
     {.name = "SectionFoundAfterOthers", .ini = "[A]\nKey=1\n[B]\nKey=2\n[S]\nKey=3\n", .expected = "3"},
     {.name = "HeaderNameUpToLastBracket", .ini = "[S]]x\nKey=v\n", .section = "S]", .expected = "v"},
     {.name = "HeaderNotCutAtFirstBracket", .ini = "[S]]x\nKey=v\n", .expected = "def"},
+    {.name = "BracketInsideALineOpensNothing", .ini = "[T]\nk=[S]\nKey=w\n \t[S]\nKey=v\n", .expected = "v"},
     {.name = "TextAfterHeaderIgnored", .ini = "[S] junk ; x\nKey=v\n", .expected = "v"},
     {.name = "BracketWithoutCloseStartsNothing", .ini = "[S]\n[T\nKey=w\n", .expected = "w"},
     {.name = "BracketWithoutCloseIsAKey", .ini = "[S]\n[abc=val\n", .key = "[ABC", .expected = "val"},
@@ -174,6 +187,8 @@ const Row kRows[] = {
     {.name = "HalfUtf8MarkIsText", .ini = "\xEF\xBB[S]\nKey=v\n", .expected = "def"},
     {.name = "MarkInsideHeaderIsText", .ini = "[\xEF\xBB\xBFS]\nKey=v\n", .expected = "def"},
     {.name = "ShortFileLikeMark", .ini = "\xFF", .expected = "def"},
+    {.name = "Utf8CharactersAcrossReads", .ini = kEurosLine, .capacity = kRoomy, .expected = kEuros, .form = Form::kUtf8Mark},
+    {.name = "Utf16PairsAcrossReads", .ini = kFacesLine, .capacity = kRoomy, .expected = kFaces, .form = Form::kUtf16Le},
     // Long lines: up to kLineLimit bytes a line is read exactly; of a longer
     // one only its first kLineLimit bytes, the rest skipped to its line end.
     // Wine reads every line whole.

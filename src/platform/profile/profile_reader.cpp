@@ -23,19 +23,16 @@ namespace {
 // Tab, LF, VT, FF, CR, space and ^Z (the DOS end-of-file mark that old
 // editors and CD-ROM copies leave in ini files). The no-break space 0xA0 is
 // not one of them: Windows keeps it.
-constexpr bool IsBlank(unsigned char c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x1A;
+constexpr bool IsBlank(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte >= 0x09 && byte <= 0x0D) || byte == 0x20 || byte == 0x1A;
 }
 
 constexpr bool IsLineEnd(std::uint8_t c) { return c == '\n' || c == '\r'; }
 
 constexpr std::string_view TrimBlanks(std::string_view text) {
-  while (!text.empty() && IsBlank(static_cast<unsigned char>(text.front()))) {
-    text.remove_prefix(1);
-  }
-  while (!text.empty() && IsBlank(static_cast<unsigned char>(text.back()))) {
-    text.remove_suffix(1);
-  }
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
   return text;
 }
 
@@ -196,7 +193,7 @@ class LineReader {
       const std::size_t bracket = Find(from, end_, '[');
       if (bracket == end_) break;
       std::size_t start = bracket;
-      while (start > begin_ && IsBlank(text_[start - 1]) &&
+      while (start > begin_ && IsBlank(static_cast<char>(text_[start - 1])) &&
              !IsLineEnd(text_[start - 1])) {
         --start;
       }
