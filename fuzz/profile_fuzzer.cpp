@@ -28,7 +28,7 @@ const gpvi::fuzz::MemoryFile& WinIni() {
 const char* TakeText(const std::uint8_t*& data, std::size_t& size) {
   const void* nul = std::memchr(data, 0, size);
   if (nul == nullptr) return nullptr;
-  const char* text = reinterpret_cast<const char*>(data);  // NOLINT
+  const char* text = reinterpret_cast<const char*>(data);
   const auto used = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - data) + 1;
   data += used;
   size -= used;
