@@ -1,6 +1,6 @@
 // The profile read over arbitrary Win.ini bytes, names and capacities:
-// the buffer's rules hold, and the same text behind a byte-order mark
-// reads the same.
+// the buffer's rules hold, and the same text behind a byte-order mark or
+// across the edge of the read buffer reads the same.
 //
 // Input: one byte, the capacity; then the section, the key and the default,
 // each ended by a NUL byte; the rest is the file.
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "memory_file.h"
+#include "platform/profile/profile_reader.h"
 #include "platform/win32_functions.h"
 #include "require.h"
 
@@ -78,19 +79,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // A text of ASCII alone reads the same behind a UTF-8 mark and as UTF-16
   // behind its mark: those go through the decoder, and their lines are as
   // long once decoded.
-  if (std::all_of(ini.begin(), ini.end(), [](std::uint8_t c) { return c < 0x80; })) {
-    std::vector<std::uint8_t> utf8{0xEF, 0xBB, 0xBF};
-    std::vector<std::uint8_t> utf16{0xFE, 0xFF};
-    for (const std::uint8_t c : ini) {
-      utf8.push_back(c);
-      utf16.push_back(0);
-      utf16.push_back(c);
-    }
-    using gpvi::fuzz::Require;
-    Require(Ask(utf8, section, key, fallback, capacity) == plain,
-            "ASCII behind a UTF-8 mark reads as the plain text");
-    Require(Ask(utf16, section, key, fallback, capacity) == plain,
-            "ASCII as UTF-16 reads as the plain text");
+  using gpvi::fuzz::Require;
+  if (!std::all_of(ini.begin(), ini.end(), [](std::uint8_t c) { return c < 0x80; })) return 0;
+  std::vector<std::uint8_t> utf8{0xEF, 0xBB, 0xBF};
+  std::vector<std::uint8_t> utf16{0xFE, 0xFF};
+  for (const std::uint8_t c : ini) {
+    utf8.push_back(c);
+    utf16.push_back(0);
+    utf16.push_back(c);
   }
+  Require(Ask(utf8, section, key, fallback, capacity) == plain,
+          "ASCII behind a UTF-8 mark reads as the plain text");
+  Require(Ask(utf16, section, key, fallback, capacity) == plain,
+          "ASCII as UTF-16 reads as the plain text");
+
+  // So does the text after a line of filler that puts the edge of the
+  // first read somewhere inside it. The filler is a key of the nameless
+  // section that no one asks for: no key of an input is that long.
+  const std::size_t edge = (capacity * 131U) % (ini.size() + 1);
+  std::vector<std::uint8_t> padded(gpvi::profile::kLineLimit + 4 - edge - 1, 'x');
+  padded.push_back('\n');
+  padded.insert(padded.end(), ini.begin(), ini.end());
+  Require(Ask(padded, section, key, fallback, capacity) == plain,
+          "a line of filler before the text changes nothing");
   return 0;
 }
