@@ -1,9 +1,8 @@
 // How a value is read out of Win.ini: one table of texts and questions, each
 // row asked through GetProfileStringA over a file, with LF, CRLF and CR-only
-// line ends where the row allows. Rows were
-// checked against Wine's GetPrivateProfileStringA with tests/platform/oracle;
-// the rows where Wine slips, or where a line is longer than the reader reads
-// exactly, say so.
+// line ends where the row allows. Rows were checked against Wine's
+// GetPrivateProfileStringA with tests/platform/oracle; the rows where Wine
+// slips, or where a line is longer than the reader reads exactly, say so.
 #include <gtest/gtest.h>
 
 #include <optional>
