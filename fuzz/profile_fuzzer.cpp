@@ -1,13 +1,17 @@
-// The profile read over arbitrary Win.ini bytes, names and capacities.
+// The profile read over arbitrary Win.ini bytes, names and capacities:
+// the buffer's rules hold, and the same text behind a byte-order mark or
+// across the edge of the read buffer reads the same.
 //
 // Input: one byte, the capacity; then the section, the key and the default,
 // each ended by a NUL byte; the rest is the file.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "memory_file.h"
 #include "platform/profile/profile_reader.h"
@@ -25,11 +29,32 @@ const gpvi::fuzz::MemoryFile& WinIni() {
 const char* TakeText(const std::uint8_t*& data, std::size_t& size) {
   const void* nul = std::memchr(data, 0, size);
   if (nul == nullptr) return nullptr;
-  const char* text = reinterpret_cast<const char*>(data);  // NOLINT
+  const char* text = reinterpret_cast<const char*>(data);
   const auto used = static_cast<std::size_t>(static_cast<const std::uint8_t*>(nul) - data) + 1;
   data += used;
   size -= used;
   return text;
+}
+
+// GetProfileStringA over `ini` as the Win.ini file, in exactly `capacity`
+// bytes so that ASan sees a write past them (one guarded byte stands in for
+// the empty buffer), with the buffer's rules checked; the text read.
+std::string Ask(const std::vector<std::uint8_t>& ini, const char* section, const char* key,
+                const char* fallback, DWORD capacity) {
+  using gpvi::fuzz::Require;
+  WinIni().Replace(ini.data(), ini.size());
+  const std::size_t allocated = capacity == 0 ? 1 : capacity;
+  const auto out = std::make_unique<char[]>(allocated);
+  std::memset(out.get(), 0x5A, allocated);
+  const DWORD count = GetProfileStringA(section, key, fallback, out.get(), capacity);
+  if (capacity == 0) {
+    Require(count == 0 && out[0] == 0x5A, "nothing written to an empty buffer");
+    return {};
+  }
+  Require(count < capacity, "count below the capacity");
+  Require(out[count] == '\0', "text terminated at the count");
+  Require(std::strlen(out.get()) == count, "count is the text's length");
+  return {out.get(), count};
 }
 
 }  // namespace
@@ -40,7 +65,6 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using gpvi::fuzz::Require;
   if (size < 1) return 0;
   const DWORD capacity = data[0];
   ++data;
@@ -49,35 +73,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const char* key = section != nullptr ? TakeText(data, size) : nullptr;
   const char* fallback = key != nullptr ? TakeText(data, size) : nullptr;
   if (fallback == nullptr) return 0;
-  WinIni().Replace(data, size);
+  const std::vector<std::uint8_t> ini(data, data + size);
+  const std::string plain = Ask(ini, section, key, fallback, capacity);
 
-  // Exactly `capacity` bytes, so that ASan sees a write past them; one
-  // guarded byte stands in for the empty buffer.
-  const std::size_t allocated = capacity == 0 ? 1 : capacity;
-  const auto out = std::make_unique<char[]>(allocated);
-  std::memset(out.get(), 0x5A, allocated);
-  const DWORD count = GetProfileStringA(section, key, fallback, out.get(), capacity);
-  if (capacity == 0) {
-    Require(count == 0 && out[0] == 0x5A, "nothing written to an empty buffer");
-    return 0;
+  // A text of ASCII alone reads the same behind a UTF-8 mark and as UTF-16
+  // behind its mark: those go through the decoder, and their lines are as
+  // long once decoded.
+  using gpvi::fuzz::Require;
+  if (!std::all_of(ini.begin(), ini.end(), [](std::uint8_t c) { return c < 0x80; })) return 0;
+  std::vector<std::uint8_t> utf8{0xEF, 0xBB, 0xBF};
+  std::vector<std::uint8_t> utf16{0xFE, 0xFF};
+  for (const std::uint8_t c : ini) {
+    utf8.push_back(c);
+    utf16.push_back(0);
+    utf16.push_back(c);
   }
-  Require(count < capacity, "count below the capacity");
-  Require(out[count] == '\0', "text terminated at the count");
-  Require(std::strlen(out.get()) == count, "count is the text's length");
+  Require(Ask(utf8, section, key, fallback, capacity) == plain,
+          "ASCII behind a UTF-8 mark reads as the plain text");
+  Require(Ask(utf16, section, key, fallback, capacity) == plain,
+          "ASCII as UTF-16 reads as the plain text");
 
-  // The text fed in small pieces, as a file arrives, reads the same as the
-  // whole text at once, and the file read finds what the memory read finds.
-  const gpvi::ByteView ini(data, size);
-  const auto whole = std::make_unique<char[]>(capacity);
-  const auto pieces = std::make_unique<char[]>(capacity);
-  const auto fromWhole = gpvi::profile::ReadValue(ini, section, key, {whole.get(), capacity});
-  const auto fromPieces =
-      gpvi::profile::ReadValue(ini, section, key, {pieces.get(), capacity}, 1 + capacity % 13);
-  Require(fromWhole == fromPieces, "pieces find what the whole text finds");
-  if (fromWhole) {
-    Require(std::memcmp(whole.get(), pieces.get(), *fromWhole + 1) == 0, "pieces read the same");
-    Require(*fromWhole == count && std::memcmp(whole.get(), out.get(), count) == 0,
-            "the file read agrees with the memory read");
-  }
+  // So does the text after a line of filler that puts the edge of the
+  // first read somewhere inside it. The filler is a key of the nameless
+  // section that no one asks for: no key of an input is that long.
+  const std::size_t edge = (capacity * 131U) % (ini.size() + 1);
+  std::vector<std::uint8_t> padded(gpvi::profile::kLineLimit + 4 - edge - 1, 'x');
+  padded.push_back('\n');
+  padded.insert(padded.end(), ini.begin(), ini.end());
+  Require(Ask(padded, section, key, fallback, capacity) == plain,
+          "a line of filler before the text changes nothing");
   return 0;
 }

@@ -15,9 +15,9 @@ namespace {
 class ProfileLocation : public testing::Test {
  protected:
   void SetUp() override {
-    WriteBytes(named_, "[S]\nKey=named\n");
-    WriteBytes(prefix_ / "drive_c/windows/win.ini", "[S]\nKey=prefix\n");
-    WriteBytes(home_ / ".wine/drive_c/windows/win.ini", "[S]\nKey=home\n");
+    WriteText(named_, "[S]\nKey=named\n");
+    WriteText(prefix_ / "drive_c/windows/win.ini", "[S]\nKey=prefix\n");
+    WriteText(home_ / ".wine/drive_c/windows/win.ini", "[S]\nKey=home\n");
   }
 
   std::string Read() { return Profile("S", "Key", "default").text; }
@@ -61,7 +61,7 @@ TEST_F(ProfileLocation, RewriteSeenAtOnce) {
   EXPECT_EQ(Read(), "named");
   struct stat before {};
   ASSERT_EQ(stat(named_.c_str(), &before), 0);
-  WriteBytes(named_, "[S]\nKey=fresh\n");
+  WriteText(named_, "[S]\nKey=fresh\n");
   const timespec times[2] = {before.st_atim, before.st_mtim};
   ASSERT_EQ(utimensat(AT_FDCWD, named_.c_str(), times, 0), 0);
   EXPECT_EQ(Read(), "fresh");

@@ -1,16 +1,15 @@
 // How a value is read out of Win.ini: one table of texts and questions, each
-// row asked through GetProfileStringA over a file and through the reader over
-// memory (whole, and in pieces of every small size, so that a piece boundary
-// falls on every byte), with LF, CRLF and CR-only line ends where the row
-// allows. Rows were checked against Wine's GetPrivateProfileStringA with
-// tests/platform/oracle; the two rows where Wine slips say so.
+// row asked through GetProfileStringA over a file, with LF, CRLF and CR-only
+// line ends where the row allows. Rows were checked against Wine's
+// GetPrivateProfileStringA with tests/platform/oracle; the rows where Wine
+// slips, or where a line is longer than the reader reads exactly, say so.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "platform/profile/default_text.h"
 #include "platform/profile/profile_reader.h"
 #include "profile_test_support.h"
 #include "support/pe_writer.h"
@@ -37,9 +36,8 @@ struct Row {
   DWORD capacity = 64;
   std::string_view expected;
   Form form = Form::kAnyLineEnd;
-  // Wine's answer, where it differs from Windows' documented one (for the
-  // oracle script only).
-  const char* wine = nullptr;
+  // Wine's answer, where it differs from ours (for the oracle script only).
+  std::optional<std::string_view> wine = std::nullopt;
 };
 
 void PrintTo(const Row& row, std::ostream* os) { *os << row.name; }
@@ -51,6 +49,33 @@ const std::string kInnerBlankRun = "[S]\nKey=a" + kBlankRun + "b\n";
 const std::string kInnerBlankRunExpected = "a" + kBlankRun + "b";
 const std::string kTrailingBlankRun = "[S]\nKey=a" + kBlankRun + "\n";
 const std::string kBracketKeyLong = "[S]\n[k=" + kLong + "\n";
+
+// Lines around the limit of what the reader reads exactly: "Key=" and the
+// value make a line of exactly kLineLimit bytes, or one byte more.
+constexpr std::size_t kLimit = profile::kLineLimit;
+constexpr DWORD kRoomy = kLimit + 100;
+const std::string kFullValue(kLimit - 4, 'v');
+const std::string kFullLine = "[S]\nKey=" + kFullValue + "\n";
+const std::string kOverValue = kFullValue + "w";
+const std::string kOverLine = "[S]\nKey=" + kOverValue + "\n";
+const std::string kAfterLongLine = "[S]\nOther=" + std::string(3 * kLimit, 'x') + "\nKey=v\n";
+const std::string kEqualsPastLimit = "[S]\nKey" + std::string(kLimit, ' ') + "=far\nKey=v\n";
+const std::string kHeaderPastLimit = "[S" + std::string(kLimit, ' ') + "]\nKey=v\n";
+const std::string kLongQuotedLine = "[S]\nKey=\"" + std::string(2 * kLimit, 'q') + "\"\n";
+const std::string kQuotedStart = "\"" + std::string(129, 'q');
+const std::string kQuotedWhole(130, 'q');
+
+// Marked files are decoded 16 KiB at a time: characters of several bytes
+// (and UTF-16 surrogate pairs) fall across those reads.
+std::string Repeated(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+const std::string kEuros = Repeated("\xE2\x82\xAC", 8000);
+const std::string kEurosLine = "[S]\nKey=" + kEuros + "\n";
+const std::string kFaces = "a" + Repeated("\xF0\x9F\x98\x80", 5000);
+const std::string kFacesLine = "[S]\nKey=" + kFaces + "\n";
 
 const Row kRows[] = {
     // Names
@@ -76,6 +101,7 @@ const Row kRows[] = {
     {.name = "SectionFoundAfterOthers", .ini = "[A]\nKey=1\n[B]\nKey=2\n[S]\nKey=3\n", .expected = "3"},
     {.name = "HeaderNameUpToLastBracket", .ini = "[S]]x\nKey=v\n", .section = "S]", .expected = "v"},
     {.name = "HeaderNotCutAtFirstBracket", .ini = "[S]]x\nKey=v\n", .expected = "def"},
+    {.name = "BracketInsideALineOpensNothing", .ini = "[T]\nk=[S]\nKey=w\n \t[S]\nKey=v\n", .expected = "v"},
     {.name = "TextAfterHeaderIgnored", .ini = "[S] junk ; x\nKey=v\n", .expected = "v"},
     {.name = "BracketWithoutCloseStartsNothing", .ini = "[S]\n[T\nKey=w\n", .expected = "w"},
     {.name = "BracketWithoutCloseIsAKey", .ini = "[S]\n[abc=val\n", .key = "[ABC", .expected = "val"},
@@ -160,6 +186,22 @@ const Row kRows[] = {
     {.name = "HalfUtf8MarkIsText", .ini = "\xEF\xBB[S]\nKey=v\n", .expected = "def"},
     {.name = "MarkInsideHeaderIsText", .ini = "[\xEF\xBB\xBFS]\nKey=v\n", .expected = "def"},
     {.name = "ShortFileLikeMark", .ini = "\xFF", .expected = "def"},
+    {.name = "Utf8CharactersAcrossReads", .ini = kEurosLine, .capacity = kRoomy, .expected = kEuros, .form = Form::kUtf8Mark},
+    {.name = "Utf16PairsAcrossReads", .ini = kFacesLine, .capacity = kRoomy, .expected = kFaces, .form = Form::kUtf16Le},
+    // Long lines: up to kLineLimit bytes a line is read exactly; of a longer
+    // one only its first kLineLimit bytes, the rest skipped to its line end.
+    // Wine reads every line whole.
+    {.name = "LineOfTheLimitReadWhole", .ini = kFullLine, .capacity = kRoomy, .expected = kFullValue},
+    {.name = "LineOfTheLimitReadWholeUtf8", .ini = kFullLine, .capacity = kRoomy, .expected = kFullValue, .form = Form::kUtf8Mark},
+    {.name = "LineOfTheLimitReadWholeUtf16", .ini = kFullLine, .capacity = kRoomy, .expected = kFullValue, .form = Form::kUtf16Le},
+    {.name = "LongerLineCutAtTheLimit", .ini = kOverLine, .capacity = kRoomy, .expected = kFullValue, .wine = kOverValue},
+    {.name = "LongerLineCutAtTheLimitUtf16", .ini = kOverLine, .capacity = kRoomy, .expected = kFullValue, .form = Form::kUtf16Be, .wine = kOverValue},
+    {.name = "LineAfterALongLineRead", .ini = kAfterLongLine, .expected = "v"},
+    // A name or a header that runs past the limit names nothing.
+    {.name = "EqualsPastTheLimitNamesNothing", .ini = kEqualsPastLimit, .expected = "v", .wine = "far"},
+    {.name = "HeaderPastTheLimitStartsNothing", .ini = kHeaderPastLimit, .expected = "def", .wine = "v"},
+    // The closing quote lies past the limit, so the opening one stays.
+    {.name = "QuotedLongLineKeepsItsQuote", .ini = kLongQuotedLine, .capacity = 131, .expected = kQuotedStart, .wine = kQuotedWhole},
 };
 
 std::string WithLineEnds(std::string_view text, std::string_view lineEnd) {
@@ -210,17 +252,6 @@ std::vector<std::pair<std::string, std::string>> Variants(const Row& row) {
   return files;
 }
 
-// The reader over memory, finished as GetProfileStringA finishes it.
-Answer FromMemory(const Row& row, std::string_view file, std::size_t pieceSize) {
-  std::vector<char> out(row.capacity + kGuard, kSentinel);
-  const ByteView bytes(reinterpret_cast<const std::uint8_t*>(file.data()), file.size());
-  const std::span<char> buffer(out.data(), row.capacity);
-  const auto found = profile::ReadValue(bytes, row.section, row.key, buffer, pieceSize);
-  const std::size_t count =
-      found ? *found : profile::CopyDefaultText(row.fallback, buffer);
-  return CheckAnswer(out, row.capacity, static_cast<DWORD>(count));
-}
-
 class ProfileTable : public testing::TestWithParam<Row> {};
 
 TEST_P(ProfileTable, ReadsAsWindowsDoes) {
@@ -231,16 +262,38 @@ TEST_P(ProfileTable, ReadsAsWindowsDoes) {
   const std::string expected(row.expected);
   for (const auto& [label, text] : Variants(row)) {
     SCOPED_TRACE(label);
-    WriteBytes(file, text);
+    WriteText(file, text);
     const Answer answer = Profile(row.section, row.key, row.fallback, row.capacity);
     EXPECT_EQ(answer.text, expected);
     EXPECT_EQ(answer.count, expected.size());
-    if (row.section == nullptr || row.key == nullptr) continue;
-    for (const std::size_t piece : {0, 1, 2, 3, 5, 7}) {
-      SCOPED_TRACE("memory, pieces of " + std::to_string(piece));
-      EXPECT_EQ(FromMemory(row, text, piece).text, expected);
+  }
+}
+
+// The text is read through a buffer of a few bytes over kLineLimit: a
+// header, the blanks before it, a key line or a line end that straddles
+// the buffer's first edge is read as anywhere else.
+TEST(ProfileBuffer, LinesAcrossTheBufferEdge) {
+  const ScratchDir dir;
+  const auto file = dir.path() / "win.ini";
+  const ScopedEnv winini("WININI", file.string());
+  constexpr std::size_t kEdge = kLimit + 4;
+  for (std::size_t shift = 0; shift < 20; ++shift) {
+    // The line that answers starts 14 bytes before the edge at shift 0 and
+    // 5 bytes past it at shift 19.
+    const std::string filler = "k=" + std::string(kEdge - 14 - 7 + shift, 'x') + "\n";
+    const std::string outside = "[T]\n" + filler + "  [S]\nKey=value\n";
+    const std::string inside = "[S]\n" + filler + "  Key = value\n";
+    for (const std::string& text : {outside, inside}) {
+      for (const auto& [label, bytes] :
+           Variants({.name = "edge", .ini = text, .expected = "value"})) {
+        SCOPED_TRACE(label + ", shift " + std::to_string(shift));
+        WriteText(file, bytes);
+        EXPECT_EQ(Profile("S", "Key", "def").text, "value");
+      }
     }
   }
+  WriteText(file, EncodeUtf16("[T]\n" + std::string(kEdge - 3, 'x') + "\n[S]\nKey=value\n", true));
+  EXPECT_EQ(Profile("S", "Key", "def").text, "value");
 }
 
 // Not a check: with GPVI_PROFILE_ORACLE_DIR set, writes every row as files
@@ -262,12 +315,12 @@ TEST(ProfileOracle, WriteCases) {
   for (const Row& row : kRows) {
     for (const auto& [label, text] : Variants(row)) {
       const std::filesystem::path base = std::filesystem::path(dir) / std::to_string(index++);
-      WriteBytes(base.string() + ".ini", text);
-      WriteBytes(base.string() + ".args", hex(row.section) + "\n" + hex(row.key) + "\n" +
+      WriteText(base.string() + ".ini", text);
+      WriteText(base.string() + ".args", hex(row.section) + "\n" + hex(row.key) + "\n" +
                                               hex(row.fallback) + "\n" +
                                               std::to_string(row.capacity) + "\n");
-      const std::string expected(row.wine != nullptr ? row.wine : row.expected);
-      WriteBytes(base.string() + ".expect", std::string(row.name) + " " + label + "\n" +
+      const std::string expected(row.wine.value_or(row.expected));
+      WriteText(base.string() + ".expect", std::string(row.name) + " " + label + "\n" +
                                                 hex(expected.c_str()) + "\n");
     }
   }

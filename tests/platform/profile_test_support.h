@@ -1,27 +1,22 @@
-// Helpers of the Win.ini tests: a text written as a file, and
-// GetProfileStringA called on a sentinel-filled buffer. The scratch folder
-// and the variables set for one test come with support/scoped_state.h.
+// Helpers of the Win.ini tests: GetProfileStringA called on a
+// sentinel-filled buffer. A text written as a file comes with
+// support/hostile_win_ini.h, the scratch folder and the variables set for
+// one test with support/scoped_state.h.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/win32_functions.h"
+#include "support/hostile_win_ini.h"
 #include "support/scoped_state.h"
 
 namespace gpvi::test {
-
-inline void WriteBytes(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc)
-      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
 
 constexpr char kSentinel = '\xA5';
 constexpr std::size_t kGuard = 16;

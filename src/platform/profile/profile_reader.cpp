@@ -1,137 +1,396 @@
+// The look-up walks the text a line at a time. Lines are found with memchr
+// in a bounded buffer that the file is read into (a marked file through
+// the decoder), so a file of any size costs the same memory: one buffer
+// per read, none per line.
 #include "platform/profile/profile_reader.h"
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
-#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <new>
 
-#include "platform/profile/blanks.h"
-#include "platform/profile/line_scanner.h"
-#include "platform/profile/text_decoder.h"
+#include "platform/checked_cursor.h"
+#include "platform/text/ascii_case.h"
+#include "platform/text/utf8_encoding.h"
 
 namespace gpvi::profile {
-
 namespace {
 
-// Large enough that a big file costs few system calls, small enough to be
-// nothing beside the host's memory. One per call, never per line.
-constexpr std::size_t kChunkSize = std::size_t{64} * 1024;
+// Tab, LF, VT, FF, CR, space and ^Z (the DOS end-of-file mark that old
+// editors and CD-ROM copies leave in ini files). The no-break space 0xA0 is
+// not one of them: Windows keeps it.
+constexpr bool IsBlank(char c) {
+  const auto byte = static_cast<unsigned char>(c);
+  return (byte >= 0x09 && byte <= 0x0D) || byte == 0x20 || byte == 0x1A;
+}
 
-// The second pass, for the rare value that could not go straight into the
-// buffer: copies `count` bytes of the decoded text from `from`.
-class RangeCopier {
+constexpr bool IsLineEnd(std::uint8_t c) { return c == '\n' || c == '\r'; }
+
+constexpr std::string_view TrimBlanks(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+// A NUL ends a name or a value; the rest of its line is lost.
+constexpr std::string_view UpToNul(std::string_view t) { return t.substr(0, t.find('\0')); }
+
+// Trimmed first, then cut at a NUL: blanks before a NUL stay part of the
+// name, as Windows reads "[ S \0x]" (not section "S").
+constexpr bool NameIs(std::string_view raw, std::string_view wanted) {
+  const std::string_view name = UpToNul(TrimBlanks(raw));
+  // Most names are written as they are asked for.
+  return name == wanted || EqualIgnoringAsciiCase(name, wanted);
+}
+
+// A text at least two bytes long that starts and ends with the same quote
+// character loses exactly those two.
+constexpr std::string_view StripQuotes(std::string_view text) {
+  if (text.size() >= 2 && (text.front() == '"' || text.front() == '\'') &&
+      text.back() == text.front()) {
+    return text.substr(1, text.size() - 2);
+  }
+  return text;
+}
+
+std::size_t CopyCut(std::string_view text, std::span<char> out) {
+  if (out.empty()) return 0;
+  const std::size_t count = std::min(text.size(), out.size() - 1);
+  std::copy_n(text.begin(), count, out.begin());
+  out[count] = '\0';
+  return count;
+}
+
+// Behind a byte-order mark the text is UTF-8 (EF BB BF) or UTF-16 (FF FE
+// little-endian, FE FF big-endian), decoded to UTF-8, the 8-bit code page
+// here; without one the bytes are the text. UTF-16 without a mark is not
+// recognised, as on Windows.
+enum class Encoding { kBytes, kUtf8, kUtf16Le, kUtf16Be };
+
+constexpr char32_t kReplacement = 0xFFFD;
+
+// One decoded character: the bytes it took, none when more are needed to
+// tell what it is.
+struct Character {
+  std::size_t length = 0;
+  char32_t code = 0;
+};
+
+// A lead and its first continuation hold the top bits of the character:
+// enough to see an overlong form, a surrogate or a value past U+10FFFF.
+constexpr bool FirstContinuationBreaks(std::size_t length, char32_t bits) {
+  if (length == 3) return bits < 0x20 || (bits >= 0x360 && bits <= 0x37F);
+  if (length == 4) return bits < 0x10 || bits > 0x10F;
+  return false;
+}
+
+// A sequence breaks where Wine's decoder finds it broken, and each broken
+// piece is one U+FFFD: a byte that cannot begin a character (a
+// continuation, C0, C1, F5 to FF) alone; a lead with a first continuation
+// that FirstContinuationBreaks, both; a lead and the continuations before a
+// byte that is none (that byte starts afresh) or before the end of the file.
+Character NextUtf8(ByteView in, bool atEnd) {
+  const std::uint8_t lead = *in.U8(0);
+  if (lead < 0x80) return {1, lead};
+  if (lead < 0xC2 || lead > 0xF4) return {1, kReplacement};
+  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  char32_t code = lead & (0x7FU >> length);
+  for (std::size_t at = 1; at < length; ++at) {
+    const auto byte = in.U8(at);
+    if (!byte) return atEnd ? Character{at, kReplacement} : Character{};
+    if ((*byte & 0xC0U) != 0x80U) return {at, kReplacement};
+    code = (code << 6U) | (*byte & 0x3FU);
+    if (at == 1 && FirstContinuationBreaks(length, code)) return {2, kReplacement};
+  }
+  return {length, code};
+}
+
+// Unpaired surrogates and an odd last byte are U+FFFD each.
+Character NextUtf16(ByteView in, bool bigEndian, bool atEnd) {
+  const auto unitAt = [&](std::size_t at) {
+    const std::uint16_t unit = in.U16(at).value_or(0);  // little-endian
+    return char32_t{bigEndian ? static_cast<std::uint16_t>((unit >> 8U) | (unit << 8U)) : unit};
+  };
+  if (in.size() < 2) return atEnd ? Character{in.size(), kReplacement} : Character{};
+  const char32_t unit = unitAt(0);
+  if (unit >= 0xDC00 && unit <= 0xDFFF) return {2, kReplacement};
+  if (unit < 0xD800 || unit > 0xDBFF) return {2, unit};
+  if (in.size() < 4) return atEnd ? Character{2, kReplacement} : Character{};
+  const char32_t low = unitAt(2);
+  if (low < 0xDC00 || low > 0xDFFF) return {2, kReplacement};
+  return {4, 0x10000 + ((unit - 0xD800) << 10U) + (low - 0xDC00)};
+}
+
+constexpr std::size_t kLongestCharacter = 4;  // bytes of one in UTF-8
+constexpr std::size_t kRawSize = std::size_t{16} * 1024;  // of a marked file per read
+
+// One per read, on the heap (host threads may have small stacks), and not
+// zeroed: only bytes read into it are looked at.
+struct Buffers {
+  std::array<std::uint8_t, kLineLimit + kLongestCharacter> text;
+  std::array<std::uint8_t, kRawSize> raw;
+};
+
+struct Line {
+  std::string_view text;  // without its line end
+  bool cut = false;       // only the first kLineLimit bytes of a longer line
+};
+
+class LineReader {
  public:
-  RangeCopier(std::uint64_t from, std::size_t count, std::span<char> out)
-      : from_(from), count_(count), out_(out) {}
+  // `fd` is read with pread up to `size` bytes.
+  LineReader(int fd, std::uint64_t size, Buffers& buffers)
+      : fd_(fd), size_(size), text_(buffers.text), raw_(buffers.raw) {}
 
-  bool Feed(ByteView piece) {
-    const std::uint64_t begin = base_;
-    base_ += piece.size();
-    const std::uint64_t end = from_ + count_;
-    if (base_ <= from_ || begin >= end) return begin >= end;
-    const std::uint64_t lo = begin > from_ ? begin : from_;
-    const std::uint64_t hi = base_ < end ? base_ : end;
-    for (std::uint64_t at = lo; at < hi; ++at) {
-      out_[static_cast<std::size_t>(at - from_)] =
-          static_cast<char>(*piece.U8(at - begin));
+  // The next line; nothing at the end of the text, or when the file could
+  // not be read (a line it cut short is not given).
+  std::optional<Line> Next() {
+    for (;;) {
+      const std::size_t stop = FindLineEnd();
+      if (stop < end_) {
+        // A CR anywhere ends a line, as an LF does; CRLF is a line end
+        // and an empty line, which changes nothing.
+        const std::size_t from = begin_;
+        begin_ = stop + 1;
+        if (!skipping_) return Give(from, stop);
+        skipping_ = false;
+        continue;
+      }
+      if (skipping_) {
+        begin_ = end_ = 0;
+      } else if (end_ - begin_ >= kLineLimit) {
+        const std::size_t from = begin_;
+        begin_ = end_;
+        skipping_ = true;
+        return Give(from, end_, true);
+      } else {
+        std::copy(text_.begin() + static_cast<std::ptrdiff_t>(begin_),
+                  text_.begin() + static_cast<std::ptrdiff_t>(end_), text_.begin());
+        end_ -= begin_;
+        begin_ = 0;
+      }
+      endsKnown_ = false;
+      if (!Fill()) {
+        // The last line needs no line end.
+        if (failed_ || skipping_ || begin_ == end_) return std::nullopt;
+        const std::size_t from = begin_;
+        begin_ = end_;
+        return Give(from, end_);
+      }
     }
-    copied_ += static_cast<std::size_t>(hi - lo);
-    return base_ >= end;
   }
 
-  // The text and its terminator, or false when the text came out shorter
-  // than the first pass measured (the source changed under us).
-  bool Finish() {
-    if (copied_ != count_) return false;
-    out_[count_] = '\0';
-    return true;
+  // Outside the wanted section only a line whose first non-blank is '['
+  // can matter: skips the lines before the next one that may be such (one
+  // memchr over many lines), or all whole lines held when none is.
+  void SkipToBracketLine() {
+    if (skipping_) return;  // inside a line: Next() finds its end
+    for (std::size_t from = begin_;;) {
+      const std::size_t bracket = Find(from, end_, '[');
+      if (bracket == end_) break;
+      std::size_t start = bracket;
+      while (start > begin_ && IsBlank(static_cast<char>(text_[start - 1])) &&
+             !IsLineEnd(text_[start - 1])) {
+        --start;
+      }
+      if (start == begin_ || IsLineEnd(text_[start - 1])) {
+        begin_ = start;
+        return;
+      }
+      from = bracket + 1;
+    }
+    std::size_t last = end_;
+    while (last > begin_ && !IsLineEnd(text_[last - 1])) --last;
+    begin_ = last;
   }
 
  private:
-  std::uint64_t from_;
-  std::size_t count_;
-  std::span<char> out_;
-  std::uint64_t base_ = 0;
-  std::size_t copied_ = 0;
+  // Up to out.size() bytes from offset_ (never past size_), fewer only at
+  // the end; none on a read error, which is noted.
+  std::size_t Read(std::span<std::uint8_t> out) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset_));
+    std::size_t got = 0;
+    while (got < want) {
+      const ssize_t n = ::pread(fd_, out.subspan(got).data(), want - got,
+                                static_cast<off_t>(offset_ + got));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) failed_ = true;
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    offset_ += got;
+    return failed_ ? 0 : got;
+  }
+
+  // The line held in [from, to): its first kLineLimit bytes (the buffer
+  // holds a few more), cut when it is longer or `more` of it may follow.
+  [[nodiscard]] Line Give(std::size_t from, std::size_t to, bool more = false) const {
+    const auto bytes = text_.subspan(from, std::min(to - from, kLineLimit));
+    return {{reinterpret_cast<const char*>(bytes.data()), bytes.size()},
+            more || to - from > kLineLimit};
+  }
+
+  // The first `value` in [from, to), or `to`.
+  [[nodiscard]] std::size_t Find(std::size_t from, std::size_t to, std::uint8_t value) const {
+    const auto range = text_.subspan(from, to - from);
+    const void* hit = std::memchr(range.data(), value, range.size());
+    if (hit == nullptr) return to;
+    return from + static_cast<std::size_t>(static_cast<const std::uint8_t*>(hit) - range.data());
+  }
+
+  // The first CR or LF of the unread text, or end_. Each is searched for
+  // only once the last one found is passed, so that a kind of line end the
+  // file does not use costs one search per buffer, not one per line.
+  std::size_t FindLineEnd() {
+    if (!endsKnown_ || nextLf_ < begin_) nextLf_ = Find(begin_, end_, '\n');
+    if (!endsKnown_ || nextCr_ < begin_) nextCr_ = Find(begin_, end_, '\r');
+    endsKnown_ = true;
+    return std::min(nextCr_, nextLf_);
+  }
+
+  // Adds text after end_ (which leaves room for one character); false
+  // when no more comes.
+  bool Fill() {
+    if (!started_) {
+      started_ = true;
+      if (!FillBytes()) return false;
+      const ByteView head(text_.data(), end_);
+      const auto at = [&](std::size_t i) { return head.U8(i).value_or(0); };
+      std::size_t mark = 2;
+      if (at(0) == 0xFF && at(1) == 0xFE) {
+        encoding_ = Encoding::kUtf16Le;
+      } else if (at(0) == 0xFE && at(1) == 0xFF) {
+        encoding_ = Encoding::kUtf16Be;
+      } else if (at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) {
+        encoding_ = Encoding::kUtf8;
+        mark = 3;
+      } else {
+        return true;
+      }
+      // The bytes read behind the mark go through the decoder.
+      rawCount_ = std::min(end_ - mark, raw_.size());
+      std::copy_n(text_.begin() + static_cast<std::ptrdiff_t>(mark), rawCount_, raw_.begin());
+      offset_ = mark + rawCount_;
+      end_ = 0;
+    }
+    return encoding_ == Encoding::kBytes ? FillBytes() : FillDecoded();
+  }
+
+  bool FillBytes() {
+    const std::size_t got = Read(text_.subspan(end_));
+    end_ += got;
+    return got > 0;
+  }
+
+  bool FillDecoded() {
+    for (;;) {
+      if (!sourceDone_ && rawCount_ < raw_.size()) {
+        const std::size_t got = Read(raw_.subspan(rawCount_));
+        if (failed_) return false;
+        rawCount_ += got;
+        sourceDone_ = got == 0;
+      }
+      // Whole characters while there is room for one more; the bytes that
+      // may begin one wait for the next read unless the file ends there.
+      const ByteView raw(raw_.data(), rawCount_);
+      const std::size_t before = end_;
+      std::size_t read = 0;
+      while (read < rawCount_ && text_.size() - end_ >= kLongestCharacter) {
+        const ByteView rest = *raw.From(read);
+        const Character c = encoding_ == Encoding::kUtf8
+                                ? NextUtf8(rest, sourceDone_)
+                                : NextUtf16(rest, encoding_ == Encoding::kUtf16Be, sourceDone_);
+        if (c.length == 0) break;
+        read += c.length;
+        const Utf8Bytes bytes = EncodeUtf8(c.code);
+        std::copy_n(bytes.bytes.begin(), bytes.size, text_.subspan(end_).begin());
+        end_ += bytes.size;
+      }
+      std::copy(raw_.begin() + static_cast<std::ptrdiff_t>(read),
+                raw_.begin() + static_cast<std::ptrdiff_t>(rawCount_), raw_.begin());
+      rawCount_ -= read;
+      if (end_ > before) return true;
+      if (sourceDone_) return false;
+    }
+  }
+
+  int fd_;
+  std::uint64_t size_;
+  std::span<std::uint8_t> text_;
+  std::span<std::uint8_t> raw_;
+  bool started_ = false;        // the encoding is known
+  Encoding encoding_ = Encoding::kBytes;
+  std::uint64_t offset_ = 0;    // the next byte of the file
+  std::size_t begin_ = 0;       // the text not yet given out: [begin_, end_)
+  std::size_t end_ = 0;
+  std::size_t rawCount_ = 0;    // bytes in raw_ not yet decoded
+  std::size_t nextCr_ = 0;
+  std::size_t nextLf_ = 0;
+  bool endsKnown_ = false;      // nextCr_ and nextLf_ hold for this buffer
+  bool sourceDone_ = false;     // a marked file's last byte is in raw_
+  bool skipping_ = false;       // the rest of a cut line is skipped
+  bool failed_ = false;
 };
 
-// A source is a callable that runs a sink over the whole text: it returns
-// false when the text could not be read to the end it needed.
-template <typename Source>
-std::optional<std::size_t> Look(Source&& source, std::string_view section,
-                                std::string_view key, std::span<char> out) {
-  const std::string_view wantedSection = TrimBlanks(section);
-  const std::string_view wantedKey = TrimBlanks(key);
-  LineScanner scanner(wantedSection, wantedKey, out);
-  if (!source(scanner)) return std::nullopt;
-  const ScanResult found = scanner.Finish();
-  switch (found.kind) {
-    case ScanResult::Kind::kMissing:
-      return std::nullopt;
-    case ScanResult::Kind::kWritten:
-      return found.count;
-    case ScanResult::Kind::kCopyLater:
-      break;
-  }
-  if (out.empty()) return 0;
-  RangeCopier copier(found.copyFrom, found.count, out);
-  if (found.count > 0 && !source(copier)) return std::nullopt;
-  if (!copier.Finish()) return std::nullopt;
-  return found.count;
-}
-
 }  // namespace
-
-std::optional<std::size_t> ReadValue(ByteView text, std::string_view section,
-                                     std::string_view key, std::span<char> out,
-                                     std::size_t pieceSize) {
-  const auto source = [&](auto& sink) {
-    TextDecoder decoder(sink);
-    const std::size_t step = pieceSize == 0 ? text.size() : pieceSize;
-    for (std::size_t at = 0; at < text.size(); at += step) {
-      if (decoder.Feed(text.From(at)->Clamp(step))) return true;
-    }
-    decoder.Finish();
-    return true;
-  };
-  return Look(source, section, key, out);
-}
 
 std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
                                              std::string_view section,
                                              std::string_view key,
                                              std::span<char> out) {
-  // Cache-line aligned: the kernel copies into an unaligned destination
-  // several times slower on these machines, which dominates long files.
-  struct alignas(64) Chunk {
-    std::uint8_t bytes[kChunkSize];  // NOLINT(modernize-avoid-c-arrays)
-  };
-  const std::unique_ptr<Chunk> chunkStorage(new (std::nothrow) Chunk);
-  if (!chunkStorage) return std::nullopt;
-  std::uint8_t* const chunk = chunkStorage->bytes;
-  const auto source = [&](auto& sink) {
-    TextDecoder decoder(sink);
-    std::uint64_t offset = 0;
-    while (offset < size) {
-      const std::uint64_t left = size - offset;
-      const std::size_t want = left < kChunkSize ? static_cast<std::size_t>(left) : kChunkSize;
-      const ssize_t got = pread(fd, chunk, want, static_cast<off_t>(offset));
-      if (got < 0) {
-        if (errno == EINTR) continue;
-        return false;
-      }
-      if (got == 0) break;
-      offset += static_cast<std::uint64_t>(got);
-      if (decoder.Feed(ByteView(chunk, static_cast<std::size_t>(got)))) {
-        return true;
+  const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
+  if (!buffers) return std::nullopt;
+  LineReader lines(fd, size, *buffers);
+  const std::string_view wantedSection = TrimBlanks(section);
+  const std::string_view wantedKey = TrimBlanks(key);
+  // The keys above the first header form a section without a name, and
+  // only the empty name finds them. It is the first section, so a later
+  // "[]" is never searched.
+  bool inSection = wantedSection.empty();
+  for (;;) {
+    if (!inSection) lines.SkipToBracketLine();
+    const auto line = lines.Next();
+    if (!line) break;
+    const std::string_view text = TrimBlanks(line->text);
+    if (text.empty()) continue;
+    if (text.front() == '[') {
+      // A header names the text up to its last ']'; a '[' line without
+      // one starts no section and is read as a key line.
+      if (const auto close = text.rfind(']'); close != std::string_view::npos) {
+        // Only the first section of the wanted name is searched.
+        if (inSection) return std::nullopt;
+        inSection = NameIs(text.substr(1, close - 1), wantedSection);
+        continue;
       }
     }
-    decoder.Finish();
-    return true;
-  };
-  return Look(source, section, key, out);
+    if (!inSection) continue;
+    // The name is the text before the first '='. No inline comments: ';',
+    // '#' and further '=' stay in the value.
+    const auto equals = text.find('=');
+    if (equals == std::string_view::npos) {
+      // The key without a value: the default, and later lines of the same
+      // key stay hidden behind it. A name that runs past the part of a
+      // long line that was read names nothing.
+      if (!line->cut && NameIs(text, wantedKey)) return std::nullopt;
+      continue;
+    }
+    if (NameIs(text.substr(0, equals), wantedKey)) {
+      return CopyCut(StripQuotes(UpToNul(TrimBlanks(text.substr(equals + 1)))), out);
+    }
+  }
+  return std::nullopt;
+}
+
+std::size_t CopyDefaultText(const char* text, std::span<char> out) {
+  std::string_view value = text == nullptr ? std::string_view() : text;
+  // Only spaces, and only at the end, as Windows documents (Wine keeps one
+  // space of an all-space default).
+  while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
+  return CopyCut(StripQuotes(value), out);
 }
 
 }  // namespace gpvi::profile

@@ -1,6 +1,5 @@
-// Looks one value up in Win.ini text, from memory or from an open file, as
-// GetProfileStringA reads it. No file name, no default text: those belong to
-// the caller (get_profile_string.cpp).
+// Looks one value up in an open Win.ini file as GetProfileStringA reads
+// it, and gives the default text as it delivers it.
 #pragma once
 
 #include <cstddef>
@@ -9,30 +8,29 @@
 #include <span>
 #include <string_view>
 
-#include "platform/checked_cursor.h"
-
 namespace gpvi::profile {
 
-// The value of `key` in the first section named `section` (both trimmed
-// here, matched without regard to ASCII case), copied into `out`: at most
-// out.size() - 1 bytes and a terminator, and nothing past them. Returns the
-// bytes copied, or nothing when there is no value (no such section or key,
-// or a key line without '='), in which case `out` is untouched. An empty
-// `out` receives nothing but the answer still tells found from missing.
-//
-// `pieceSize` feeds the text in pieces of that many bytes (0: all at once),
-// as a file arrives, so that tests and fuzzers reach every piece boundary.
-std::optional<std::size_t> ReadValue(ByteView text, std::string_view section,
-                                     std::string_view key, std::span<char> out,
-                                     std::size_t pieceSize = 0);
+// Lines are read through a buffer of this many bytes of text: a line up to
+// this long (without its line end) is read exactly, a longer one as its
+// first kLineLimit bytes, the rest skipped up to its line end.
+inline constexpr std::size_t kLineLimit = std::size_t{64} * 1024;
 
-// The same over an open file, read from its start in bounded chunks with
-// pread (the file offset is left alone), up to `size` bytes (what fstat
-// reported; a file that is shorter by now simply ends sooner), so that the
-// end costs no extra read. A read error is no value.
+// The value of `key` in the first section named `section` (both trimmed
+// here, matched without regard to ASCII case) of file `fd`, read with pread
+// up to `size` bytes (fstat's; a file now shorter ends sooner), copied into
+// `out`: at most out.size() - 1 bytes and a terminator, nothing past them.
+// Returns the bytes copied, or nothing when there is no value (no such
+// section or key, a key line without '=', a read error), leaving `out`
+// untouched. An empty `out` receives nothing; found still tells from missing.
 std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
                                              std::string_view section,
                                              std::string_view key,
                                              std::span<char> out);
+
+// Copies `text` (null: the empty text) into `out` as Windows does for a
+// missing entry: trailing spaces dropped, then one pair of enclosing quotes,
+// then cut to out.size() - 1 bytes and terminated. Returns the bytes copied;
+// an empty `out` receives nothing.
+std::size_t CopyDefaultText(const char* text, std::span<char> out);
 
 }  // namespace gpvi::profile
