@@ -338,11 +338,11 @@ TEST_P(PathTable, FindsTheFileWineFinds) {
     path.resize(path.find('\0'));
     path += "\\Pano.exe";
   }
-  // The file the name resolves to, read by the version functions; and the
-  // file OpenWindowsName opens for it must be the same one.
+  // The version functions take the Windows name, as the library hands it to
+  // them; the file the name resolves to and the file OpenWindowsName opens
+  // for it must be the same one.
+  EXPECT_EQ(Comments(path.c_str()), row.ours != nullptr ? row.ours : row.wine) << path;
   const auto resolved = module::ResolveWindowsName(path);
-  EXPECT_EQ(resolved ? Comments(resolved->c_str()) : "-", row.ours != nullptr ? row.ours : row.wine)
-      << path;
   const int fd = module::OpenWindowsName(path, O_RDONLY | O_CLOEXEC);
   ASSERT_EQ(fd >= 0, resolved.has_value()) << path;
   if (fd < 0) return;
