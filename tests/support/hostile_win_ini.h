@@ -1,6 +1,6 @@
 // Win.ini files that are huge, hold NUL bytes or are not files at all: one
 // table, asked for the install directory both of GetProfileStringA itself
-// (tests/platform) and of the library as a host loads it (tests/hostile).
+// (tests/profile) and of the library as a host loads it (tests/hostile).
 // POSIX only, so header only: tests/support/*.cpp is built for the Windows
 // host too.
 #pragma once

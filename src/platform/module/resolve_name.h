@@ -1,6 +1,6 @@
 // Turns a Windows file name into the Linux path of the file it denotes, as
 // Wine turns it (every rule was measured against Wine's own functions with
-// tests/platform/oracle/compare-paths.sh).
+// tests/paths/oracle/compare-paths.sh).
 //
 // The name's bytes are UTF-8 when they are well-formed UTF-8, else
 // Windows-1252 (a Win.ini that a Windows program wrote). Then, as Windows

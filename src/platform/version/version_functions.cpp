@@ -25,7 +25,7 @@ using gpvi::RegularFile;
 using gpvi::version::FileSource;
 
 // Why a name denotes no file, in the codes Windows' version functions give
-// (measured under Wine: tests/platform/oracle/version_error_oracle.cpp):
+// (measured under Wine: tests/version/oracle/version_error_oracle.cpp):
 // a missing file 2, a file in a missing folder 3, one that cannot be read 5.
 // Only on this path is the folder looked at again.
 DWORD OpenError(LPCSTR fileName, int error) noexcept try {

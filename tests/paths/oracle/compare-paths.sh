@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Asks Wine's own GetProfileStringA, LoadLibraryExA (as data) and version
 # functions every row of the install-path table
-# (tests/platform/path_table_test.cpp), in a private prefix holding the
+# (tests/paths/path_table_test.cpp), in a private prefix holding the
 # table's files, and prints the rows where Wine's answer differs from the
 # table's. Not part of the test run.
-#   tests/platform/oracle/compare-paths.sh BUILD_DIR
+#   tests/paths/oracle/compare-paths.sh BUILD_DIR    (e.g. build/debug)
 set -euo pipefail
-build=${1:?build directory with platform_tests}
+build=${1:?build directory with tests/paths/paths_tests}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/gpvi-path-oracle.XXXXXX)
 # Wine's code pages follow the locale: C.UTF-8 gives Windows-1252 as the ANSI
@@ -17,7 +17,7 @@ trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1
 mkdir -p "$work/cases"
 GPVI_PATH_ORACLE_PREFIX=$WINEPREFIX GPVI_PATH_ORACLE_DIR=$work/cases \
-  "$build/tests/platform_tests" --gtest_filter=PathOracle.WriteCases >/dev/null
+  "$build/tests/paths/paths_tests" --gtest_filter=PathOracle.WriteCases >/dev/null
 # The probe is the host program: it lives in the prefix's host/ folder.
 x86_64-w64-mingw32-g++ -O1 -static -o "$WINEPREFIX/host/path_oracle.exe" "$here/path_oracle.cpp" -lversion
 /usr/lib/wine/wine64 "$WINEPREFIX/host/path_oracle.exe" "Z:${work//\//\\}\\cases" >"$work/wine.txt"

@@ -1,7 +1,7 @@
 // How a value is read out of Win.ini: one table of texts and questions, each
 // row asked through GetProfileStringA over a file, with LF, CRLF and CR-only
 // line ends where the row allows. Rows were checked against Wine's
-// GetPrivateProfileStringA with tests/platform/oracle; the rows where Wine
+// GetPrivateProfileStringA with tests/profile/oracle; the rows where Wine
 // slips, or where a line is longer than the reader reads exactly, say so.
 #include <gtest/gtest.h>
 
@@ -297,7 +297,7 @@ TEST(ProfileBuffer, LinesAcrossTheBufferEdge) {
 }
 
 // Not a check: with GPVI_PROFILE_ORACLE_DIR set, writes every row as files
-// for tests/platform/oracle/compare-profile.sh, which asks Wine.
+// for tests/profile/oracle/compare-profile.sh, which asks Wine.
 TEST(ProfileOracle, WriteCases) {
   const char* dir = std::getenv("GPVI_PROFILE_ORACLE_DIR");
   if (dir == nullptr) GTEST_SKIP() << "GPVI_PROFILE_ORACLE_DIR not set";

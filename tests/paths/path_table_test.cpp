@@ -3,7 +3,7 @@
 // version functions in a prefix laid out like Wine's, with the current folder
 // on C:, on a second drive or outside every drive. Each fixture file carries
 // its own name in its Comments string, so the answer says which file was
-// found. The answers are Wine's, measured with tests/platform/oracle/
+// found. The answers are Wine's, measured with tests/paths/oracle/
 // compare-paths.sh over the same table and layout; the rows where we must
 // answer otherwise say why.
 #include <fcntl.h>
@@ -356,7 +356,7 @@ TEST_P(PathTable, FindsTheFileWineFinds) {
 
 // Not a check: with GPVI_PATH_ORACLE_PREFIX and GPVI_PATH_ORACLE_DIR set,
 // lays the table's files out in that Wine prefix and writes every row as
-// files for tests/platform/oracle/compare-paths.sh, which asks Wine.
+// files for tests/paths/oracle/compare-paths.sh, which asks Wine.
 TEST(PathOracle, WriteCases) {
   const char* prefixVariable = std::getenv("GPVI_PATH_ORACLE_PREFIX");
   const char* dirVariable = std::getenv("GPVI_PATH_ORACLE_DIR");

@@ -1,5 +1,5 @@
 // The last error the size and data calls leave, as Windows' own functions
-// leave it under Wine for the same files (tests/platform/oracle/
+// leave it under Wine for the same files (tests/version/oracle/
 // compare-version-errors.sh measures them side by side).
 #include <gtest/gtest.h>
 

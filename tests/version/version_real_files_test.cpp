@@ -24,7 +24,7 @@ std::optional<Bytes> RawBlock(const std::filesystem::path& file) {
   return Bytes(block->begin(), block->begin() + static_cast<std::ptrdiff_t>(length));
 }
 
-// The description of tests/platform/data/version_sample.rc, for our writer.
+// The description of tests/version/data/version_sample.rc, for our writer.
 VersionResource SampleDescription() {
   VersionResource r;
   r.fixed->fileVersionMS = 0x00030001;
@@ -60,7 +60,7 @@ TEST_F(VersionFiles, WindresBuildReadsLikeOurWriter) {
     GTEST_SKIP() << "x86_64-w64-mingw32-windres or -gcc not installed "
                     "(binutils-mingw-w64-x86-64, gcc-mingw-w64-x86-64)";
   }
-  const std::string rc = std::string(GPVI_SOURCE_DIR) + "/tests/platform/data/version_sample.rc";
+  const std::string rc = std::string(GPVI_SOURCE_DIR) + "/tests/version/data/version_sample.rc";
   const auto object = Dir() / "sample.o";
   const auto dll = Dir() / "sample.dll";
   const std::string build = "x86_64-w64-mingw32-windres -c 65001 -O coff -i '" + rc + "' -o '" +

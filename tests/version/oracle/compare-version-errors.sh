@@ -4,7 +4,7 @@
 # resources, one without a version resource, cut short, a typical one) and
 # prints both answers with the last error each leaves. Not part of the test
 # run; needs wine64, MinGW-w64 and one of Wine's own modules.
-#   tests/platform/oracle/compare-version-errors.sh
+#   tests/version/oracle/compare-version-errors.sh
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)

@@ -1,20 +1,20 @@
 #!/usr/bin/env bash
 # Asks Wine's own GetPrivateProfileStringA every question of the Win.ini
-# table (tests/platform/profile_table_test.cpp) and prints the rows where its
+# table (tests/profile/profile_table_test.cpp) and prints the rows where its
 # answer differs from the table's. Not part of the test run.
-#   tests/platform/oracle/compare-profile.sh BUILD_DIR
+#   tests/profile/oracle/compare-profile.sh BUILD_DIR    (e.g. build/debug)
 # Rows whose text leaves ASCII through a byte-order mark differ by design:
 # Wine answers in its ANSI code page (cp1252, '?' for the rest), we in UTF-8.
 # Null section or key rows differ too: Wine lists names there.
 set -euo pipefail
-build=${1:?build directory with platform_tests}
+build=${1:?build directory with tests/profile/profile_tests}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/gpvi-profile-oracle.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
 trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 mkdir -p "$work/cases"
-GPVI_PROFILE_ORACLE_DIR=$work/cases "$build/tests/platform_tests" \
+GPVI_PROFILE_ORACLE_DIR=$work/cases "$build/tests/profile/profile_tests" \
   --gtest_filter=ProfileOracle.WriteCases >/dev/null
 x86_64-w64-mingw32-g++ -O1 -static -o "$work/profile_oracle.exe" "$here/profile_oracle.cpp"
 /usr/lib/wine/wine64 "$work/profile_oracle.exe" "Z:${work//\//\\}\\cases" >"$work/wine.txt"
