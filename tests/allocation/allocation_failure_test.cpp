@@ -30,7 +30,7 @@ void* TryAllocate(std::size_t size) noexcept {
   if (allocationsBeforeFailure.load() >= 0 && allocationsBeforeFailure.fetch_sub(1) == 0) {
     return nullptr;
   }
-  return std::malloc(size == 0 ? 1 : size);  // NOLINT(cppcoreguidelines-no-malloc)
+  return std::malloc(size == 0 ? 1 : size);
 }
 
 void* Allocate(std::size_t size) {
@@ -41,7 +41,7 @@ void* Allocate(std::size_t size) {
 
 }  // namespace
 
-// NOLINTBEGIN(cppcoreguidelines-no-malloc,misc-new-delete-overloads)
+// NOLINTBEGIN(misc-new-delete-overloads)
 void* operator new(std::size_t size) { return Allocate(size); }
 void* operator new[](std::size_t size) { return Allocate(size); }
 void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept {
@@ -56,7 +56,7 @@ void operator delete[](void* memory, const std::nothrow_t& /*tag*/) noexcept { s
 void operator delete[](void* memory) noexcept { std::free(memory); }
 void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
 void operator delete[](void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
-// NOLINTEND(cppcoreguidelines-no-malloc,misc-new-delete-overloads)
+// NOLINTEND(misc-new-delete-overloads)
 
 namespace gpvi::test {
 namespace {
