@@ -10,16 +10,7 @@ target_include_directories(GetPanoVersionInfo PUBLIC
 if(WIN32)
   set_target_properties(GetPanoVersionInfo PROPERTIES PREFIX "" OUTPUT_NAME GetPanoVersionInfo)
   target_sources(GetPanoVersionInfo PRIVATE ${PROJECT_SOURCE_DIR}/GetPanoVersionInfo.def)
-  # The DLL's own version resource, from the project version: four words,
-  # a missing tweak number (or more) being 0.
-  set(gpvi_version_words ${PROJECT_VERSION_MAJOR},${PROJECT_VERSION_MINOR})
-  foreach(part PATCH TWEAK)
-    if(PROJECT_VERSION_${part} STREQUAL "")
-      string(APPEND gpvi_version_words ",0")
-    else()
-      string(APPEND gpvi_version_words ",${PROJECT_VERSION_${part}}")
-    endif()
-  endforeach()
+  # The DLL's own version resource, from the project version.
   set(gpvi_copyright_years 2026)
   configure_file(${PROJECT_SOURCE_DIR}/GetPanoVersionInfo.rc.in
     ${PROJECT_BINARY_DIR}/GetPanoVersionInfo.rc @ONLY)

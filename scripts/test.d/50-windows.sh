@@ -2,9 +2,9 @@
 # The Windows DLL, 32-bit and 64-bit: cross-built with MinGW-w64 in
 # build/mingw-i686 and build/mingw-x86_64, each export and import table
 # checked against the committed module definition, each DLL's test hosts run
-# under Wine, and each DLL's version resource read by the Linux library too. Every run makes a fresh
-# Wine prefix per width in a temporary folder and stops its wineserver at the
-# end, whatever happens.
+# under Wine, and each DLL's version resource read by the Linux library too.
+# Every run makes a fresh Wine prefix per width in a temporary folder and
+# stops its wineserver at the end, whatever happens.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -13,14 +13,7 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 unset DISPLAY WAYLAND_DISPLAY
 
-prefixes=()
-cleanup() {
-  for prefix in "${prefixes[@]}"; do
-    WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
-    rm -rf "$prefix"
-  done
-}
-trap cleanup EXIT
+source scripts/wine-prefixes.sh
 
 # The Linux library, plain (no sanitizers, so Python can load it), for
 # reading the DLLs' own version resources.
@@ -36,8 +29,7 @@ for arch in i686 x86_64; do
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-$arch.cmake" >/dev/null
   cmake --build "$build"
 
-  prefix=$(mktemp -d "${TMPDIR:-/tmp}/gpvi-wine-$arch.XXXXXX")
-  prefixes+=("$prefix")
+  new_wine_prefix "$arch"
   if ! WINEPREFIX=$prefix ctest --test-dir "$build" --verbose --timeout 600; then
     failed=1
   fi

@@ -12,16 +12,9 @@ cd "$root"
 bash scripts/package.sh
 
 version=$(sed -n 's/^project(GetPanoVersionInfo VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+source scripts/wine-prefixes.sh
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/gpvi-package.XXXXXX")
-prefixes=()
-cleanup() {
-  for prefix in "${prefixes[@]}"; do
-    WINEPREFIX=$prefix /usr/lib/wine/wineserver -k 2>/dev/null || true
-    rm -rf "$prefix"
-  done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+remove_at_exit+=("$scratch")
 
 demo=$root/build/package-linux/demo
 failed=0
@@ -37,8 +30,7 @@ WINEPREFIX=$demo WININI= "$panoinfo" --all --json >"$scratch/linux.json"
 for arch in i686 x86_64; do
   case $arch in i686) width=win32 ;; x86_64) width=win64 ;; esac
   echo "--- $width zip"
-  prefix=$(mktemp -d "${TMPDIR:-/tmp}/gpvi-wine-package-$arch.XXXXXX")
-  prefixes+=("$prefix")
+  new_wine_prefix "package-$arch"
   WINEPREFIX=$prefix bash tests/package/windows_package.sh \
     "dist/GetPanoVersionInfo-$version-$width.zip" "$arch" "$scratch" "$demo" \
     "$scratch/linux-all.txt" "$scratch/linux.json" || failed=1
