@@ -197,7 +197,9 @@ std::vector<std::string> StringTables(const void* block) {
     std::string name;
     for (std::uint64_t unit = node->key; unit + 2 <= node->keyEnd; unit += 2) {
       const auto code = raw.U16(unit).value_or(0);
-      name += code < 0x80 ? static_cast<char>(code) : '?';
+      // In lower case, as the library writes the table it asks for.
+      const char c = code < 0x80 ? static_cast<char>(code) : '?';
+      name += c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     }
     names.push_back(name);
     at = version::AlignUp4(node->end);
@@ -240,6 +242,7 @@ class RoadObserver final : public trace::Observer {
   void NameMapped(std::string_view name, std::string_view path, int openError) override {
     mapped_ = Mapped{std::string(name), std::string(path), openError};
     components_.clear();
+    stopped_.clear();
     searching_ = openError == ENOENT || openError == ENOTDIR;
   }
   void ComponentSearched(std::string_view directory, std::string_view component,
@@ -249,7 +252,12 @@ class RoadObserver final : public trace::Observer {
     // does not hang from the last one found.
     if (!components_.empty()) {
       const Component& last = components_.back();
-      if (last.match == ComponentMatch::kMissing || directory != last.directory + last.entry + "/") {
+      if (last.match == ComponentMatch::kMissing) {
+        // The walk that says where the name stopped is the one shown when
+        // nothing is found (a later one may stop short of that component).
+        stopped_ = components_;
+        components_.clear();
+      } else if (directory != last.directory + last.entry + "/") {
         components_.clear();
       }
     }
@@ -258,6 +266,8 @@ class RoadObserver final : public trace::Observer {
   void NameSearched(std::string_view path) override {
     searching_ = false;
     searchedPath_ = std::string(path);
+    const bool stoppedNow = !components_.empty() && components_.back().match == ComponentMatch::kMissing;
+    if (path.empty() && !stoppedNow && !stopped_.empty()) components_ = stopped_;
   }
 
   // --- the file
@@ -350,6 +360,7 @@ class RoadObserver final : public trace::Observer {
   std::vector<ProfileRead> reads_;
   std::optional<Mapped> mapped_;
   std::vector<Component> components_;
+  std::vector<Component> stopped_;
   bool searching_ = false;
   std::optional<std::string> searchedPath_;
   std::optional<WalkStop> walkStop_;

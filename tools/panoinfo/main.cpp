@@ -84,8 +84,15 @@ std::string RenderExplained(const std::vector<gpvi::panoinfo::QueryResult>& resu
   for (std::size_t i = 0; i < results.size(); ++i) {
     const auto& result = results[i];
     const auto& explanation = explanations[i];
-    out += "#" + std::to_string(result.entry->ordinal) + " " + std::string(result.entry->name) +
-           ": " + gpvi::panoinfo::Printable(gpvi::panoinfo::QuotedText(result.text)) + "\n";
+    // Appended piece by piece: one long chain of + trips a false -Wrestrict
+    // in GCC 12's MinGW build.
+    out += '#';
+    out += std::to_string(result.entry->ordinal);
+    out += ' ';
+    out += result.entry->name;
+    out += ": ";
+    out += gpvi::panoinfo::Printable(gpvi::panoinfo::QuotedText(result.text));
+    out += '\n';
     out += gpvi::panoinfo::RenderExplanationText(explanation, "  ");
     if (explanation.result != result.text) {
       out += "  note: run again to be explained, the query answered " +
