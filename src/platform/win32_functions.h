@@ -17,7 +17,9 @@
 DWORD GetLastError() noexcept;
 void SetLastError(DWORD code) noexcept;
 
-// Profile: reads Win.ini afresh on every call (profile/).
+// Profile: reads Win.ini afresh on every call (profile/). Sets the last
+// error as Windows' does: 0 once the file was read, found or not; 2 or 3
+// when the file or its folder is missing, 5 for a folder, 87 for a FIFO.
 DWORD GetProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText,
                         LPSTR returned, DWORD size) noexcept;
 

@@ -67,6 +67,8 @@ struct Ending {
   std::string nearMiss = "null";
   // A text the plain explanation must show.
   std::string shown;
+  // Where WININI points, below the scratch folder.
+  std::string winIni = "win.ini";
 };
 
 const Bytes& TypicalPano() {
@@ -96,6 +98,10 @@ std::vector<Ending> MakeEndings() {
        "null", "cannot be opened: No such file or directory"},
       {"no Win.ini, the install path", [](const TempInstall&) {}, "TQGetPanoInstallPath",
        "win-ini-missing", "2", "null", "the default text \"No Win.ini entry found\" is used"},
+      {"Win.ini in a missing folder",
+       [](const TempInstall&) {},
+       "TQGetPanoCompanyName", "win-ini-missing", "3", "null", "cannot be opened",
+       "missing/win.ini"},
       {"Win.ini a FIFO",
        [](const TempInstall& in) { ASSERT_EQ(::mkfifo(in.iniPath().c_str(), 0600), 0); },
        "TQGetPanoCompanyName", "win-ini-missing", "87", "null", "not a regular file"},
@@ -211,7 +217,7 @@ TEST_P(EndingTest, NamesItsCauseAndError) {
   SCOPED_TRACE(ending.title);
   const TempInstall install;
   ending.setUp(install);
-  const EnvironmentChanges environment = {{"WININI", install.iniPath().string()},
+  const EnvironmentChanges environment = {{"WININI", (install.base() / ending.winIni).string()},
                                           {"LC_ALL", "de_DE.UTF-8"}};
 
   const auto json = Explain({ending.query}, environment);

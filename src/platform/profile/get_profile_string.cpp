@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <initializer_list>
@@ -55,14 +56,23 @@ bool WinIniPath(std::span<char> path) {
 // read, whether it held the entry or not; 2 for a missing file, 3 for one
 // in a missing folder, 5 for a folder or a file that cannot be read, 87 for
 // a FIFO or a device.
-DWORD OpenErrorOf(const gpvi::RegularFile& file, int openError) {
+DWORD OpenErrorOf(const gpvi::RegularFile& file, int openError, const char* path) {
   if (file.size()) return ERROR_SUCCESS;
+  struct stat status {};
   if (file.fd() >= 0) {
-    struct stat status {};
     const bool folder = ::fstat(file.fd(), &status) == 0 && S_ISDIR(status.st_mode);
     return folder ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER;
   }
-  if (openError == ENOENT) return ERROR_FILE_NOT_FOUND;
+  if (openError == ENOENT) {
+    // Only on this path is the folder looked at: is it the file or its folder that is missing?
+    const std::string_view name(path);
+    const std::size_t cut = name.find_last_of('/');
+    if (cut == std::string_view::npos || cut == 0) return ERROR_FILE_NOT_FOUND;
+    std::array<char, PATH_MAX> folder{};
+    std::copy_n(name.begin(), cut, folder.begin());
+    const bool there = ::stat(folder.data(), &status) == 0 && S_ISDIR(status.st_mode);
+    return there ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  }
   if (openError == ENOTDIR) return ERROR_PATH_NOT_FOUND;
   return openError == EISDIR || openError == EACCES || openError == EPERM ? ERROR_ACCESS_DENIED
                                                                           : ERROR_FILE_NOT_FOUND;
@@ -84,7 +94,7 @@ DWORD GetProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText,
     const gpvi::RegularFile file(path);
     const int openError = file.fd() < 0 ? errno : 0;
     const auto fileSize = file.size();
-    error = OpenErrorOf(file, openError);
+    error = OpenErrorOf(file, openError, path);
     gpvi::trace::Report([&](auto& o) { o.WinIniOpened(openError, fileSize.has_value(),
                                                       fileSize.value_or(0)); });
     const auto found = fileSize ? gpvi::profile::ReadValueFromFile(file.fd(), *fileSize, appName,
