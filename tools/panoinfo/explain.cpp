@@ -72,7 +72,7 @@ std::string_view SourceWords(WinIniSource source) {
     case WinIniSource::kWinePrefix:
       return "in the Wine prefix $WINEPREFIX";
     case WinIniSource::kHomeWine:
-      return "in the default Wine prefix $HOME/.wine (WINEPREFIX is not set)";
+      return "in the default Wine prefix $HOME/.wine, as WINEPREFIX is not set";
     case WinIniSource::kWindowsDirectory:
       return "the Win.ini of the Windows directory, which GetProfileStringA reads";
     case WinIniSource::kNone:
@@ -435,7 +435,7 @@ class RoadWriter {
       } else {
         std::vector<StepField> fields{Text("path", read.path), Text("source", SourceName(read.source)),
                                       Flag("exists", read.opened), Flag("regular", read.regular)};
-        std::string text = "Win.ini: " + read.path + " (" + std::string(SourceWords(read.source)) + "): ";
+        std::string text = "Win.ini: " + read.path + ", " + std::string(SourceWords(read.source)) + ": ";
         if (!read.opened) {
           text += "cannot be opened: " + std::string(std::strerror(read.openError));
           fields.push_back(Text("open_error", std::strerror(read.openError)));
@@ -561,7 +561,19 @@ class RoadWriter {
                           (seen_.searchedPath_ ? "; searched without regard to case:" : ""),
          {Text("path", mapped.path), Flag("found", false),
           Text("open_error", std::strerror(mapped.openError))});
-    for (const auto& c : seen_.components_) {
+    // The folders found as written from the root on are one step.
+    std::size_t first = 0;
+    while (first < seen_.components_.size() &&
+           seen_.components_[first].match == ComponentMatch::kAsWritten) {
+      ++first;
+    }
+    if (first > 0) {
+      const auto& last = seen_.components_[first - 1];
+      const std::string reached = last.directory + last.component;
+      Step("component", "  " + reached + ": found as written", {Text("folder", reached), Text("match", "as-written")});
+    }
+    for (std::size_t i = first; i < seen_.components_.size(); ++i) {
+      const auto& c = seen_.components_[i];
       std::vector<StepField> fields{Text("folder", c.directory), Text("component", c.component),
                                     Text("match", MatchName(c.match))};
       std::string text = "  " + c.directory + ": ";
@@ -578,9 +590,9 @@ class RoadWriter {
         } else {
           text += "; closest there:";
           std::string list = "[";
-          for (std::size_t i = 0; i < closest.size(); ++i) {
-            text += (i == 0 ? " " : ", ") + closest[i];
-            list += (i == 0 ? "" : ", ") + Quoted(closest[i]);
+          for (std::size_t n = 0; n < closest.size(); ++n) {
+            text += (n == 0 ? " " : ", ") + closest[n];
+            list += (n == 0 ? "" : ", ") + Quoted(closest[n]);
           }
           fields.push_back({"closest", list + "]"});
         }
