@@ -299,6 +299,34 @@ TEST(ExplainJson, IsAcceptedByAJsonParser) {
                             " fallback 040704b0 ['win.ini', 'section', 'key', 'target']\n");
 }
 
+// The explained failure the README shows: a Wine prefix without the product.
+TEST(ExplainReadme, ShowsWhatAFreshPrefixExplains) {
+  const std::string command = "panoinfo --explain TQGetPanoCompanyName";
+  std::ifstream readme(GPVI_SOURCE_DIR "/README.md", std::ios::binary);
+  std::string line;
+  while (std::getline(readme, line) && line != "    $ " + command) {
+  }
+  std::string shown;
+  while (std::getline(readme, line) && line.starts_with("    ")) shown += line.substr(4) + "\n";
+  ASSERT_NE(shown, "");
+
+  const TempDir root;
+  const std::filesystem::path home = root.path() + "/home/ana";
+  std::filesystem::create_directories(home / ".wine/drive_c/windows");
+  std::ofstream(home / ".wine/drive_c/windows/win.ini", std::ios::binary) << "[mail]\r\nmapi=1\r\n";
+  const ScopedCurrentPath restore;
+  std::filesystem::current_path(home);
+  const auto result = RunProgram({PANOINFO_PATH, "--explain", "TQGetPanoCompanyName"},
+                                 {{"HOME", home.string()}, {"WINEPREFIX", std::nullopt},
+                                  {"WININI", std::nullopt}});
+  ASSERT_EQ(result.exitCode, 0) << result.err;
+  std::string out = result.out;
+  for (auto at = out.find(root.path()); at != std::string::npos; at = out.find(root.path())) {
+    out.erase(at, root.path().size());
+  }
+  EXPECT_EQ(out, shown);
+}
+
 TEST(ExplainCommandLine, RefusesPaste) {
   const auto result = RunProgram({PANOINFO_PATH, "--explain", "--paste", "TQGetPanoComments"});
   EXPECT_EQ(result.exitCode, 2);
