@@ -149,7 +149,7 @@ struct WalkWords {
 WalkWords WordsOf(WalkStop where) {
   switch (where) {
     case WalkStop::kNotImage:
-      return {"not-a-program", "not a program image: no \"MZ\" header pointing at a \"PE\" header"};
+      return {"not-a-program", R"(not a program image: no "MZ" header pointing at a "PE" header)"};
     case WalkStop::kDamagedHeaders:
       return {"not-a-program", "a program image whose headers are damaged or cut short"};
     case WalkStop::kNoResources:
@@ -295,7 +295,7 @@ class RoadObserver final : public trace::Observer {
     queries_.push_back(std::move(query));
   }
 
-  Explanation Explain(const ExportEntry& entry, std::string result) const;
+  [[nodiscard]] Explanation Explain(const ExportEntry& entry, std::string result) const;
 
  private:
   struct Mapped {
@@ -414,7 +414,7 @@ class RoadWriter {
     return line == 0 ? "found: " : "line " + std::to_string(line) + ": ";
   }
 
-  const ProfileRead* FindRead(std::string_view key) const {
+  [[nodiscard]] const ProfileRead* FindRead(std::string_view key) const {
     for (const auto& read : seen_.reads_) {
       if (read.key == key) return &read;
     }
@@ -526,9 +526,9 @@ class RoadWriter {
     if (call.function == "CreateFileA" || call.function == "LoadLibraryExA" ||
         call.function == "GetFileVersionInfoSizeA") {
       if (seen_.walkStop_ && call.function == "GetFileVersionInfoSizeA") return true;
-      if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND || code == 126) {
-        Settle("target-not-found", code);
-      } else if (code == 193 || code == ERROR_ACCESS_DENIED) {
+      // 2, 3 and the loader's 126 say the file or a folder is missing, as
+      // does any code not told apart below.
+      if (code == 193 || code == ERROR_ACCESS_DENIED) {
         Step("file", code == ERROR_ACCESS_DENIED ? "file: a folder, or a file that cannot be read"
                                                  : "file: not a program image");
         Settle("not-a-program", code);
@@ -617,7 +617,7 @@ class RoadWriter {
           {"wanted", choice.wanted != 0 ? Quoted(Hex(choice.wanted, 4)) : "null"}});
   }
 
-  const RoadObserver::Query* FindQuery(std::string_view path) const {
+  [[nodiscard]] const RoadObserver::Query* FindQuery(std::string_view path) const {
     for (const auto& q : seen_.queries_) {
       if (q.path == path) return &q;
     }
@@ -651,7 +651,7 @@ class RoadWriter {
       const auto path = SplitStringPath(q.path);
       if (!path) continue;
       const bool holds = q.found && !q.bytes.empty() && q.bytes.front() != '\0';
-      const std::string value(q.bytes.c_str());
+      const std::string value = q.bytes.substr(0, q.bytes.find('\0'));
       std::vector<StepField> fields{Text("table", path->table), Text("key", path->key),
                                     Flag("found", q.found)};
       std::string text = path->key + " in table " + path->table + ": ";
