@@ -35,12 +35,12 @@ enum class LanguageChoice { kOnlyOne, kExact, kSamePrimary, kNeutral, kFirst };
 
 // Where the walk of a file to its version block stopped.
 enum class WalkStop {
-  kNotImage,          // no "MZ" header pointing at "PE\0\0"
-  kDamagedHeaders,    // an image whose headers cannot be read
-  kNoResources,       // no resource directory, or one outside every section
-  kNoVersionResource, // resources, but none of type 16
-  kDamagedResource,   // a version resource whose directory or data are broken
-  kShortBlock,        // a block shorter than its node header
+  kNotImage,           // no "MZ" header pointing at "PE\0\0"
+  kDamagedHeaders,     // an image whose headers cannot be read
+  kNoResources,        // no resource directory, or one outside every section
+  kNoVersionResource,  // resources, but none of type 16
+  kDamagedResource,    // a version resource whose directory or data are broken
+  kShortBlock,         // a block shorter than its node header
 };
 
 class Observer {
@@ -72,8 +72,8 @@ class Observer {
   // --- Windows names on Linux
   // The name, the Linux path it maps to as written, and errno of opening
   // that path (0: it opened).
-  virtual void NameMapped(std::string_view /*name*/, std::string_view /*path*/,
-                          int /*openError*/) {}
+  virtual void NameMapped(std::string_view /*name*/, std::string_view /*path*/, int /*openError*/) {
+  }
   // One component of a search without regard to case, in `directory`;
   // `entry` is the entry taken (empty when missing).
   virtual void ComponentSearched(std::string_view /*directory*/, std::string_view /*component*/,
@@ -93,8 +93,8 @@ class Observer {
                               bool /*succeeded*/, std::uint32_t /*lastError*/) {}
   // A VerQueryValueA answer: the block asked, the path, and the value's
   // bytes when found.
-  virtual void ValueQueried(const void* /*block*/, std::string_view /*subBlock*/,
-                            bool /*found*/, const void* /*value*/, std::uint32_t /*length*/) {}
+  virtual void ValueQueried(const void* /*block*/, std::string_view /*subBlock*/, bool /*found*/,
+                            const void* /*value*/, std::uint32_t /*length*/) {}
 };
 
 #if defined(GPVI_TRACE)

@@ -1,9 +1,8 @@
 // panoinfo --explain: every way a query can end, with the cause and the
 // last error it must name, and for every scenario of the shared table the
 // explained run answering what the library answers.
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -91,17 +90,16 @@ std::vector<Ending> MakeEndings() {
          in.WriteInstallIni("PNInfoString=Ask the vendor\n");
          in.WriteFile("Pano.exe", TypicalPano());
        },
-       "TQGetPanoComments", "fallback", "null", "null", "fallback: PNInfoString \"Ask the vendor\""},
+       "TQGetPanoComments", "fallback", "null", "null",
+       "fallback: PNInfoString \"Ask the vendor\""},
       {"the item missing and no PNInfoString", withPano, "TQGetPanoComments", "empty", "null",
        "null", "PNInfoString: not in the section"},
       {"no Win.ini", [](const TempInstall&) {}, "TQGetPanoCompanyName", "win-ini-missing", "2",
        "null", "cannot be opened: No such file or directory"},
       {"no Win.ini, the install path", [](const TempInstall&) {}, "TQGetPanoInstallPath",
        "win-ini-missing", "2", "null", "the default text \"No Win.ini entry found\" is used"},
-      {"Win.ini in a missing folder",
-       [](const TempInstall&) {},
-       "TQGetPanoCompanyName", "win-ini-missing", "3", "null", "cannot be opened",
-       "missing/win.ini"},
+      {"Win.ini in a missing folder", [](const TempInstall&) {}, "TQGetPanoCompanyName",
+       "win-ini-missing", "3", "null", "cannot be opened", "missing/win.ini"},
       {"Win.ini a FIFO",
        [](const TempInstall& in) { ASSERT_EQ(::mkfifo(in.iniPath().c_str(), 0600), 0); },
        "TQGetPanoCompanyName", "win-ini-missing", "87", "null", "not a regular file"},
@@ -114,7 +112,8 @@ std::vector<Ending> MakeEndings() {
        "section [Quorvel Install]: not in the file"},
       {"no InstallDirectory key",
        [](const TempInstall& in) { in.WriteIni("[Quorvel Install]\nPNInfoString=x\n"); },
-       "TQGetPanoInstallPath", "key-missing", "null", "null", "InstallDirectory: not in the section"},
+       "TQGetPanoInstallPath", "key-missing", "null", "null",
+       "InstallDirectory: not in the section"},
       {"an InstallDirectory line without '='",
        [](const TempInstall& in) { in.WriteIni("\r\n[Quorvel Install]\r\nInstallDirectory\r\n"); },
        "TQGetPanoCompanyName", "key-missing", "null", "null",
@@ -124,7 +123,8 @@ std::vector<Ending> MakeEndings() {
          in.WriteInstallIni();
          in.WriteFile("Pano.ex", TypicalPano());
        },
-       "TQGetPanoCompanyName", "target-not-found", "2", "null", "no Pano.exe; closest there: Pano.ex"},
+       "TQGetPanoCompanyName", "target-not-found", "2", "null",
+       "no Pano.exe; closest there: Pano.ex"},
       {"no install folder",
        [](const TempInstall& in) {
          in.WriteInstallIni();
@@ -165,7 +165,8 @@ std::vector<Ending> MakeEndings() {
          image.otherResourceTypes = {3};
          in.WriteFile("Pano.exe", BuildPe(image));
        },
-       "TQGetPanoCompanyName", "no-version-resource", "1812", "null", "no version resource (type 16)"},
+       "TQGetPanoCompanyName", "no-version-resource", "1812", "null",
+       "no version resource (type 16)"},
       {"a version resource whose data lie outside the file",
        [](const TempInstall& in) {
          in.WriteInstallIni();
@@ -175,7 +176,8 @@ std::vector<Ending> MakeEndings() {
          PatchU32(built.bytes, built.layout.versions[0].dataEntry, 0x7FFF0000);
          in.WriteFile("Pano.exe", built.bytes);
        },
-       "TQGetPanoCompanyName", "bad-version-data", "1812", "null", "its version resource is damaged"},
+       "TQGetPanoCompanyName", "bad-version-data", "1812", "null",
+       "its version resource is damaged"},
       {"a fixed record with a wrong signature",
        [](const TempInstall& in) {
          in.WriteInstallIni();
@@ -195,8 +197,10 @@ std::vector<Ending> MakeEndings() {
        [](const TempInstall& in) {
          in.WriteInstallIni();
          PeImage image;
-         image.versions.push_back({0x0409, 1, BuildVersionBlock(Company("040904B0", {0x04B00409}))});
-         image.versions.push_back({0x0407, 1, BuildVersionBlock(Company("040704B0", {0x04B00407}))});
+         image.versions.push_back(
+             {0x0409, 1, BuildVersionBlock(Company("040904B0", {0x04B00409}))});
+         image.versions.push_back(
+             {0x0407, 1, BuildVersionBlock(Company("040704B0", {0x04B00407}))});
          in.WriteFile("Pano.exe", BuildPe(image));
        },
        "TQGetPanoCompanyName", "ok", "null", "null",
@@ -316,9 +320,9 @@ TEST(ExplainReadme, ShowsWhatAFreshPrefixExplains) {
   std::ofstream(home / ".wine/drive_c/windows/win.ini", std::ios::binary) << "[mail]\r\nmapi=1\r\n";
   const ScopedCurrentPath restore;
   std::filesystem::current_path(home);
-  const auto result = RunProgram({PANOINFO_PATH, "--explain", "TQGetPanoCompanyName"},
-                                 {{"HOME", home.string()}, {"WINEPREFIX", std::nullopt},
-                                  {"WININI", std::nullopt}});
+  const auto result =
+      RunProgram({PANOINFO_PATH, "--explain", "TQGetPanoCompanyName"},
+                 {{"HOME", home.string()}, {"WINEPREFIX", std::nullopt}, {"WININI", std::nullopt}});
   ASSERT_EQ(result.exitCode, 0) << result.err;
   std::string out = result.out;
   for (auto at = out.find(root.path()); at != std::string::npos; at = out.find(root.path())) {

@@ -7,12 +7,12 @@
 
 #include "explain_platform.h"
 #include "json_text.h"
-#include "report.h"
 #include "platform/checked_cursor.h"
 #include "platform/trace.h"
 #include "platform/version/version_block.h"
 #include "platform/win32.h"
 #include "queries/query_pipeline.h"
+#include "report.h"
 #include "settings/install_settings.h"
 
 namespace gpvi::panoinfo {
@@ -35,7 +35,9 @@ std::string Hex(std::uint32_t value, int digits) {
   return text.data();
 }
 
-StepField Text(std::string name, std::string_view value) { return {std::move(name), Quoted(value)}; }
+StepField Text(std::string name, std::string_view value) {
+  return {std::move(name), Quoted(value)};
+}
 StepField Number(std::string name, std::uint64_t value) {
   return {std::move(name), std::to_string(value)};
 }
@@ -158,8 +160,9 @@ WalkWords WordsOf(WalkStop where) {
       return {"no-version-resource",
               "a program image with resources, but no version resource (type 16)"};
     case WalkStop::kDamagedResource:
-      return {"bad-version-data", "its version resource is damaged: a directory or data entry "
-                                  "points outside the file"};
+      return {"bad-version-data",
+              "its version resource is damaged: a directory or data entry "
+              "points outside the file"};
     case WalkStop::kShortBlock:
       break;
   }
@@ -261,12 +264,14 @@ class RoadObserver final : public trace::Observer {
         components_.clear();
       }
     }
-    components_.push_back({std::string(directory), std::string(component), std::string(entry), match});
+    components_.push_back(
+        {std::string(directory), std::string(component), std::string(entry), match});
   }
   void NameSearched(std::string_view path) override {
     searching_ = false;
     searchedPath_ = std::string(path);
-    const bool stoppedNow = !components_.empty() && components_.back().match == ComponentMatch::kMissing;
+    const bool stoppedNow =
+        !components_.empty() && components_.back().match == ComponentMatch::kMissing;
     if (path.empty() && !stoppedNow && !stopped_.empty()) components_ = stopped_;
   }
 
@@ -350,7 +355,9 @@ class RoadObserver final : public trace::Observer {
   static bool EqualIgnoringCase(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i) {
-      const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+      const auto lower = [](char c) {
+        return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c;
+      };
       if (lower(a[i]) != lower(b[i])) return false;
     }
     return true;
@@ -386,8 +393,11 @@ class RoadWriter {
       return std::move(out_);
     }
     if (directory != nullptr) {
-      Step("target", "target: " + Shown(TargetPath(*directory, entry)) + " (the install directory "
-                     "followed by " + std::string(entry.targetFile) + ")",
+      Step("target",
+           "target: " + Shown(TargetPath(*directory, entry)) +
+               " (the install directory "
+               "followed by " +
+               std::string(entry.targetFile) + ")",
            {Text("path", TargetPath(*directory, entry))});
     }
     if (!WriteFile()) return std::move(out_);
@@ -433,9 +443,11 @@ class RoadWriter {
              {Text("source", SourceName(read.source)), Flag("exists", false)});
         if (decides) Settle("win-ini-missing", read.lastError);
       } else {
-        std::vector<StepField> fields{Text("path", read.path), Text("source", SourceName(read.source)),
+        std::vector<StepField> fields{Text("path", read.path),
+                                      Text("source", SourceName(read.source)),
                                       Flag("exists", read.opened), Flag("regular", read.regular)};
-        std::string text = "Win.ini: " + read.path + ", " + std::string(SourceWords(read.source)) + ": ";
+        std::string text =
+            "Win.ini: " + read.path + ", " + std::string(SourceWords(read.source)) + ": ";
         if (!read.opened) {
           text += "cannot be opened: " + std::string(std::strerror(read.openError));
           fields.push_back(Text("open_error", std::strerror(read.openError)));
@@ -451,8 +463,9 @@ class RoadWriter {
       }
       if (read.opened && read.regular) {
         if (read.section) {
-          Step("section", "section [" + std::string(kInstallSection) + "]: " +
-                              AtLine(read.section->second) + read.section->first,
+          Step("section",
+               "section [" + std::string(kInstallSection) + "]: " + AtLine(read.section->second) +
+                   read.section->first,
                {Text("name", kInstallSection), Flag("found", true),
                 Number("line", read.section->second), Text("raw", read.section->first)});
         } else {
@@ -463,18 +476,21 @@ class RoadWriter {
       }
       if (read.section) {
         if (read.keyLine && read.keyHasValue) {
-          Step("key", keyName + ": " + AtLine(read.keyLine->second) + read.keyLine->first +
-                          " -> " + Shown(read.text),
+          Step("key",
+               keyName + ": " + AtLine(read.keyLine->second) + read.keyLine->first + " -> " +
+                   Shown(read.text),
                {Text("name", keyName), Flag("found", true), Number("line", read.keyLine->second),
                 Text("raw", read.keyLine->first), Text("value", read.text)});
         } else if (read.keyLine) {
-          Step("key", keyName + ": " + AtLine(read.keyLine->second) + read.keyLine->first +
-                          " has no '=', which reads as no entry",
+          Step("key",
+               keyName + ": " + AtLine(read.keyLine->second) + read.keyLine->first +
+                   " has no '=', which reads as no entry",
                {Text("name", keyName), Flag("found", false), Number("line", read.keyLine->second),
                 Text("raw", read.keyLine->first)});
           if (decides) Settle("key-missing", read.lastError);
         } else {
-          Step("key", keyName + ": not in the section", {Text("name", keyName), Flag("found", false)});
+          Step("key", keyName + ": not in the section",
+               {Text("name", keyName), Flag("found", false)});
           if (decides) Settle("key-missing", read.lastError);
         }
       }
@@ -492,11 +508,13 @@ class RoadWriter {
     const RoadObserver::Call* size = nullptr;
     const RoadObserver::Call* data = nullptr;
     for (const auto& call : seen_.calls_) {
-      std::vector<StepField> fields{Text("function", call.function), Text("argument", call.argument),
+      std::vector<StepField> fields{Text("function", call.function),
+                                    Text("argument", call.argument),
                                     Flag("succeeded", call.succeeded)};
       if (!call.succeeded) fields.push_back(Number("last_error", call.lastError));
-      Step("call", call.function + "(" + Shown(call.argument) + "): " +
-                       (call.succeeded ? "succeeded" : "failed, " + WithError(call.lastError)),
+      Step("call",
+           call.function + "(" + Shown(call.argument) +
+               "): " + (call.succeeded ? "succeeded" : "failed, " + WithError(call.lastError)),
            std::move(fields));
       if (call.function == "GetFileVersionInfoSizeA") size = &call;
       if (call.function == "GetFileVersionInfoA") data = &call;
@@ -534,8 +552,9 @@ class RoadWriter {
         Settle("not-a-program", code);
       } else if (code == ERROR_RESOURCE_DATA_NOT_FOUND || code == 1813) {
         Step("file", "file: no version resource the version functions can read");
-        Settle(seen_.mapped_ && seen_.mapped_->openError == 0 && !seen_.walkStop_ ? "not-a-program"
-                                                                                 : "no-version-resource",
+        Settle(seen_.mapped_ && seen_.mapped_->openError == 0 && !seen_.walkStop_
+                   ? "not-a-program"
+                   : "no-version-resource",
                code);
       } else {
         Settle("target-not-found", code);
@@ -557,8 +576,9 @@ class RoadWriter {
            {Text("path", mapped.path), Flag("found", true), Text("match", "as-written")});
       return;
     }
-    Step("unix-path", "on Linux: " + mapped.path + ": " + std::strerror(mapped.openError) +
-                          (seen_.searchedPath_ ? "; searched without regard to case:" : ""),
+    Step("unix-path",
+         "on Linux: " + mapped.path + ": " + std::strerror(mapped.openError) +
+             (seen_.searchedPath_ ? "; searched without regard to case:" : ""),
          {Text("path", mapped.path), Flag("found", false),
           Text("open_error", std::strerror(mapped.openError))});
     // The folders found as written from the root on are one step.
@@ -570,7 +590,8 @@ class RoadWriter {
     if (first > 0) {
       const auto& last = seen_.components_[first - 1];
       const std::string reached = last.directory + last.component;
-      Step("component", "  " + reached + ": found as written", {Text("folder", reached), Text("match", "as-written")});
+      Step("component", "  " + reached + ": found as written",
+           {Text("folder", reached), Text("match", "as-written")});
     }
     for (std::size_t i = first; i < seen_.components_.size(); ++i) {
       const auto& c = seen_.components_[i];
@@ -601,18 +622,21 @@ class RoadWriter {
     }
     if (seen_.searchedPath_ && !seen_.searchedPath_->empty()) {
       Step("unix-path", "on Linux: found as " + *seen_.searchedPath_,
-           {Text("path", *seen_.searchedPath_), Flag("found", true), Text("match", "ignoring-case")});
+           {Text("path", *seen_.searchedPath_), Flag("found", true),
+            Text("match", "ignoring-case")});
     }
   }
 
   void WriteChoice(const RoadObserver::Choice& choice) {
     std::string text = "version resource: " + Hex(choice.chosen, 4) + " of " +
-                       std::to_string(choice.languages) + " (" + std::string(ChoiceWords(choice.why));
-    if (choice.wanted != 0) text += "; the user's language is " + Hex(choice.wanted, 4) +
-                                    ", " + UserLanguageSource();
+                       std::to_string(choice.languages) + " (" +
+                       std::string(ChoiceWords(choice.why));
+    if (choice.wanted != 0)
+      text += "; the user's language is " + Hex(choice.wanted, 4) + ", " + UserLanguageSource();
     text += ")";
     Step("resource", text,
-         {Number("languages", choice.languages), Text("chosen", Hex(choice.chosen, 4)),
+         {Number("languages", choice.languages),
+          Text("chosen", Hex(choice.chosen, 4)),
           Text("why", ChoiceName(choice.why)),
           {"wanted", choice.wanted != 0 ? Quoted(Hex(choice.wanted, 4)) : "null"}});
   }
@@ -641,8 +665,9 @@ class RoadWriter {
     }
     WriteTranslations();
     if (entry.kind == ExportKind::Numeric) {
-      Step("fields", "made from the fixed record: dwFileVersionMS " + Hex(fixed.dwFileVersionMS, 8) +
-                         ", dwFileVersionLS " + Hex(fixed.dwFileVersionLS, 8),
+      Step("fields",
+           "made from the fixed record: dwFileVersionMS " + Hex(fixed.dwFileVersionMS, 8) +
+               ", dwFileVersionLS " + Hex(fixed.dwFileVersionLS, 8),
            {Text("dwFileVersionMS", Hex(fixed.dwFileVersionMS, 8)),
             Text("dwFileVersionLS", Hex(fixed.dwFileVersionLS, 8))});
     }
@@ -688,8 +713,9 @@ class RoadWriter {
   void WriteTranslations() {
     const auto* translations = FindQuery("\\VarFileInfo\\Translation");
     if (translations == nullptr || !translations->found || translations->bytes.size() < 4) {
-      Step("translation", "translation table: none; the string table 040904e4 is read "
-                          "(U.S. English, Western code page)",
+      Step("translation",
+           "translation table: none; the string table 040904e4 is read "
+           "(U.S. English, Western code page)",
            {{"entries", "[]"}});
       return;
     }

@@ -30,10 +30,10 @@ struct Explanation {
   // ok, fallback, empty, win-ini-missing, section-missing, key-missing,
   // target-not-found, not-a-program, no-version-resource, bad-version-data.
   std::string cause;
-  std::optional<std::uint32_t> error;     // the failed step's last error
-  std::optional<std::string> nearMiss;    // the string table that holds the item
+  std::optional<std::uint32_t> error;   // the failed step's last error
+  std::optional<std::string> nearMiss;  // the string table that holds the item
   std::vector<ExplainStep> steps;
-  std::string result;                     // what this run of the query answered
+  std::string result;  // what this run of the query answered
 };
 
 // Runs the query of `entry` through the observed copy of the library on

@@ -50,8 +50,8 @@ void TellSystemProfileRead(trace::Observer& observer, const char* key) {
 
   // The keys of the section, each terminated, the list by an empty one.
   std::vector<char> keys(32768, '\0');
-  const DWORD listed = GetProfileStringA(kInstallSection, nullptr, "", keys.data(),
-                                         static_cast<DWORD>(keys.size()));
+  const DWORD listed =
+      GetProfileStringA(kInstallSection, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()));
   bool keyListed = false;
   if (listed > 0) {
     observer.SectionFound(std::string("[") + kInstallSection + "]", 0);

@@ -64,7 +64,7 @@ DWORD OpenErrorOf(const gpvi::RegularFile& file, int openError, const char* path
     return folder ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER;
   }
   if (openError == ENOENT) {
-    // Only on this path is the folder looked at: is it the file or its folder that is missing?
+    // Only on this path is the folder looked at: the file or its folder?
     const std::string_view name(path);
     const std::size_t cut = name.find_last_of('/');
     if (cut == std::string_view::npos || cut == 0) return ERROR_FILE_NOT_FOUND;
@@ -95,14 +95,17 @@ DWORD GetProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText,
     const int openError = file.fd() < 0 ? errno : 0;
     const auto fileSize = file.size();
     error = OpenErrorOf(file, openError, path);
-    gpvi::trace::Report([&](auto& o) { o.WinIniOpened(openError, fileSize.has_value(),
-                                                      fileSize.value_or(0)); });
+    gpvi::trace::Report([&](auto& o) {
+      o.WinIniOpened(openError, fileSize.has_value(), fileSize.value_or(0));
+    });
     const auto found = fileSize ? gpvi::profile::ReadValueFromFile(file.fd(), *fileSize, appName,
                                                                    keyName, out)
                                 : std::nullopt;
     if (found) {
       SetLastError(error);
-      gpvi::trace::Report([&](auto& o) { o.ProfileAnswered(appName, keyName, true, returned, error); });
+      gpvi::trace::Report([&](auto& o) {
+        o.ProfileAnswered(appName, keyName, true, returned, error);
+      });
       return static_cast<DWORD>(*found);
     }
   }

@@ -87,7 +87,9 @@ bool IsProgramImageFile(const char* name) {
   const FileHandle file(CreateFileA(name, GENERIC_READ,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                     nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  trace::Report([&](auto& o) { o.FunctionCalled("CreateFileA", name, file.valid(), GetLastError()); });
+  trace::Report([&](auto& o) {
+    o.FunctionCalled("CreateFileA", name, file.valid(), GetLastError());
+  });
   if (!file.valid()) return false;
   // A device (CON in any folder, a pipe, a serial port) could make a read
   // wait forever; a folder does not open without backup semantics.
