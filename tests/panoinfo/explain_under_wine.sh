@@ -2,12 +2,13 @@
 # panoinfo.exe --explain under Wine: the ways a query ends that Windows'
 # own functions decide, each with the cause and the last error the real
 # functions leave, in the Wine prefix's own C:\windows\win.ini.
-#   explain_under_wine.sh LOADER PANOINFO_EXE
+#   explain_under_wine.sh LOADER PANOINFO_EXE FIXTURES_EXE
 # LOADER is /usr/lib/wine/wine or /usr/lib/wine/wine64; the prefix is
 # $WINEPREFIX when set, else a fresh one removed at the end. Wine's own
-# modules stand in for the programs: one with version data, one without.
+# modules stand in for the programs, one with version data, one without;
+# FIXTURES_EXE (explain_fixtures.cpp) writes the rest.
 set -euo pipefail
-loader=$1 panoinfo=$2
+loader=$1 panoinfo=$2 fixtures=$3
 here=$(cd "$(dirname "$0")" && pwd)
 case $loader in
   */wine64) modules=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows ;;
@@ -39,6 +40,9 @@ timeout 300 "$loader" wineboot.exe --init >/dev/null 2>&1 || true
 
 cp "$panoinfo" "$work/panoinfo.exe"
 cp "$(dirname "$panoinfo")/GetPanoVersionInfo.dll" "$work/"
+mkdir "$work/fixtures"
+cp "$fixtures" "$work/explain_fixtures.exe"
+(cd "$work" && timeout 120 "$loader" ./explain_fixtures.exe fixtures)
 windows=$WINEPREFIX/drive_c/windows
 install=$WINEPREFIX/drive_c/Quorvel
 cp "$windows/win.ini" "$work/win.ini.saved" 2>/dev/null || : >"$work/win.ini.saved"
@@ -86,5 +90,13 @@ fresh; echo "not a program" >"$install/Pano.exe"
 row "Pano.exe a text file" TQGetPanoCompanyName not-a-program null null
 fresh; cp "$without_version" "$install/Pano.exe"
 row "an image without a version resource" TQGetPanoCompanyName no-version-resource 1812 null
+# No row for a version resource whose data entry points outside the file:
+# Wine 8's GetFileVersionInfoA reads there and faults, in a plain query too.
+fresh; cp "$work/fixtures/short-block.exe" "$install/Pano.exe"
+row "a version block shorter than its header" TQGetPanoCompanyName bad-version-data null null
+fresh; cp "$work/fixtures/bad-record.exe" "$install/Pano.exe"
+row "a fixed record with a wrong signature" TQGetPanoCompanyName bad-version-data null null
+fresh; cp "$work/fixtures/near-miss.exe" "$install/Pano.exe"
+row "the item in another table than the translation names" TQGetPanoCompanyName empty null 040704b0
 
 exit $failed

@@ -551,6 +551,12 @@ class RoadWriter {
                                                  : "file: not a program image");
         Settle("not-a-program", code);
       } else if (code == ERROR_RESOURCE_DATA_NOT_FOUND || code == 1813) {
+        if (HoldsVersionResource(call.argument).value_or(false)) {
+          Step("file", "file: it holds a version resource (FindResourceA finds it), which the "
+                       "version functions cannot read");
+          Settle("bad-version-data", code);
+          return false;
+        }
         Step("file", "file: no version resource the version functions can read");
         Settle(seen_.mapped_ && seen_.mapped_->openError == 0 && !seen_.walkStop_
                    ? "not-a-program"

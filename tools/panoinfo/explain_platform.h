@@ -3,6 +3,7 @@
 // Windows what the real profile functions can say about Win.ini.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,12 @@ std::vector<std::string> ClosestEntries(std::string_view directory, std::string_
 
 // Where the language the version resource was chosen for comes from.
 std::string UserLanguageSource();
+
+// Whether the program file `name` holds a version resource, asked of the
+// system's resource functions (Windows: told apart from one the version
+// functions cannot read); nothing on Linux, where the walk of the file
+// tells it.
+std::optional<bool> HoldsVersionResource(const std::string& name);
 
 // Windows: tells `observer` what the real profile functions say about
 // `key` of the install section, as the Linux stand-in tells its own read.

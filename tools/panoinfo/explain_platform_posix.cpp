@@ -58,6 +58,8 @@ std::string UserLanguageSource() {
   return "U.S. English: none of LC_ALL, LC_MESSAGES and LANG is set";
 }
 
+std::optional<bool> HoldsVersionResource(const std::string& /*name*/) { return std::nullopt; }
+
 void TellSystemProfileRead(trace::Observer& /*observer*/, const char* /*key*/) {}
 
 }  // namespace gpvi::panoinfo

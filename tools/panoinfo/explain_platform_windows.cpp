@@ -26,6 +26,16 @@ std::vector<std::string> ClosestEntries(std::string_view /*directory*/,
   return {};
 }
 
+std::optional<bool> HoldsVersionResource(const std::string& name) {
+  // As data only: none of the file's code runs.
+  HMODULE image = LoadLibraryExA(name.c_str(), nullptr,
+                                 LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  if (image == nullptr) return std::nullopt;
+  const bool holds = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16)) != nullptr;
+  FreeLibrary(image);
+  return holds;
+}
+
 std::string UserLanguageSource() { return "from GetUserDefaultUILanguage"; }
 
 // GetProfileStringA shows nothing of how it read the file: the file is
