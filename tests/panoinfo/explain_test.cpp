@@ -85,6 +85,21 @@ std::vector<Ending> MakeEndings() {
        "CompanyName in table 040904b0: \"Quorvel\""},
       {"the numeric version", withPano, "TQGetPanoFileVersion2", "ok", "null", "null",
        "made from the fixed record: dwFileVersionMS 00010000"},
+      {"the about-version text",
+       [](const TempInstall& in) {
+         in.WriteInstallIni();
+         in.WriteFile("quorvel.exe",
+                      BuildPeWithVersion(TypicalVersion(
+                          {{"ProductVersion", "12.0 / "}, {"FileVersion", "12.0.3"}})));
+       },
+       "TQGetQVK3AboutVersion", "ok", "null", "null",
+       "made from ProductVersion followed by FileVersion"},
+      {"Pano.exe a FIFO",
+       [](const TempInstall& in) {
+         in.WriteInstallIni();
+         ASSERT_EQ(::mkfifo((in.installDir() / "Pano.exe").c_str(), 0600), 0);
+       },
+       "TQGetPanoCompanyName", "not-a-program", "1812", "null", "file: not a regular file"},
       {"the item missing, Win.ini's PNInfoString given",
        [](const TempInstall& in) {
          in.WriteInstallIni("PNInfoString=Ask the vendor\n");

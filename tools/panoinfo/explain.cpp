@@ -552,16 +552,18 @@ class RoadWriter {
         Settle("not-a-program", code);
       } else if (code == ERROR_RESOURCE_DATA_NOT_FOUND || code == 1813) {
         if (HoldsVersionResource(call.argument).value_or(false)) {
-          Step("file", "file: it holds a version resource (FindResourceA finds it), which the "
-                       "version functions cannot read");
+          Step("file",
+               "file: it holds a version resource (FindResourceA finds it), which the "
+               "version functions cannot read");
           Settle("bad-version-data", code);
           return false;
         }
-        Step("file", "file: no version resource the version functions can read");
-        Settle(seen_.mapped_ && seen_.mapped_->openError == 0 && !seen_.walkStop_
-                   ? "not-a-program"
-                   : "no-version-resource",
-               code);
+        // On Linux a file that opened and was never walked is no regular file.
+        const bool special = seen_.mapped_ && seen_.mapped_->openError == 0 && !seen_.walkStop_;
+        Step("file", special
+                         ? "file: not a regular file (a FIFO or device): nothing is read from it"
+                         : "file: no version resource the version functions can read");
+        Settle(special ? "not-a-program" : "no-version-resource", code);
       } else {
         Settle("target-not-found", code);
       }
