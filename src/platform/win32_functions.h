@@ -11,12 +11,15 @@
 #define ERROR_FILE_NOT_FOUND 2
 #define ERROR_PATH_NOT_FOUND 3
 #define ERROR_ACCESS_DENIED 5
+#define ERROR_INVALID_PARAMETER 87
 #define ERROR_INSUFFICIENT_BUFFER 122
 #define ERROR_RESOURCE_DATA_NOT_FOUND 1812
 DWORD GetLastError() noexcept;
 void SetLastError(DWORD code) noexcept;
 
-// Profile: reads Win.ini afresh on every call (profile/).
+// Profile: reads Win.ini afresh on every call (profile/). Sets the last
+// error as Windows' does: 0 once the file was read, found or not; 2 or 3
+// when the file or its folder is missing, 5 for a folder, 87 for a FIFO.
 DWORD GetProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText,
                         LPSTR returned, DWORD size) noexcept;
 

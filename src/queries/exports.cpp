@@ -8,10 +8,8 @@
 #include "settings/install_settings.h"
 
 extern "C" const char* GPVI_CALL TQGetPanoInstallPath(void) {
-  // Not cleared first: the profile read always leaves a terminated text.
   static char installPath[gpvi::kReadCapacity];
-  gpvi::ReadInstallDirectory(gpvi::kNoWinIniEntry, installPath);
-  return installPath;
+  return gpvi::RunInstallPathQuery(installPath);
 }
 
 #define GPVI_EXPORT_Paste(ordinal, name, kind)

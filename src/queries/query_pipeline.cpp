@@ -46,6 +46,12 @@ void Extract(std::string_view versionKey, const FileVersionReader& reader,
 
 }  // namespace
 
+const char* RunInstallPathQuery(std::span<char, kReadCapacity> installPath) noexcept {
+  // Not cleared first: the profile read always leaves a terminated text.
+  ReadInstallDirectory(kNoWinIniEntry, installPath);
+  return installPath.data();
+}
+
 template <ExportKind kKind>
   requires(ReadsVersionResource(kKind))
 const char* RunVersionQuery(const ExportEntry& entry, QueryBuffers& buffers) noexcept {

@@ -2,6 +2,8 @@
 // load its version data, extract the item, choose the text to return.
 #pragma once
 
+#include <span>
+
 #include "queries/export_catalogue.h"
 #include "reader/file_version_reader.h"
 #include "settings/install_settings.h"
@@ -20,6 +22,10 @@ constexpr bool ReadsVersionResource(ExportKind kind) {
   return kind == ExportKind::StringField || kind == ExportKind::Numeric ||
          kind == ExportKind::AboutVersion;
 }
+
+// The install directory query into `installPath`: Win.ini's text, or "No
+// Win.ini entry found".
+const char* RunInstallPathQuery(std::span<char, kReadCapacity> installPath) noexcept;
 
 // Runs the query that `entry` (of kind `kKind`) describes on `buffers` and
 // returns the value buffer, the info buffer or a fixed text; never null.

@@ -143,6 +143,8 @@ ParseOutcome ParseCommandLine(std::span<const char* const> arguments,
       all = true;
     } else if (name == "-j" || name == "--json") {
       options.json = true;
+    } else if (name == "-e" || name == "--explain") {
+      options.explain = true;
     } else if (takesValue) {
       auto value = takeValue();
       if (!value) return Fail(kExitUsage, "option " + std::string(name) + " needs a value");
@@ -181,6 +183,7 @@ ParseOutcome ParseCommandLine(std::span<const char* const> arguments,
   const int requests = (all ? 1 : 0) + (paste ? 1 : 0) + (options.queries.empty() ? 0 : 1);
   if (requests == 0) return Fail(kExitUsage, "nothing to ask: give query names, --all or --paste NAME (see panoinfo --help)");
   if (requests > 1) return Fail(kExitUsage, "give query names, --all or --paste NAME, not several of them");
+  if (paste && options.explain) return Fail(kExitUsage, "--explain explains queries, not --paste");
   if (all) {
     options.action = Action::All;
   } else if (paste) {
@@ -206,7 +209,9 @@ std::string HelpText(const HostPlatform& platform) {
       "  #N, --ordinal N    call the query with ordinal N (" + range + ")\n"
       "  -a, --all          every query, ordinals " + range + ", as a table\n"
       "      --paste NAME   the call text PasteFunc writes for NAME\n"
-      "  -j, --json         print one JSON object instead of text\n";
+      "  -j, --json         print one JSON object instead of text\n"
+      "  -e, --explain      with each answer, the road the query took (Win.ini, the\n"
+      "                     file, its version resource) and the cause of the answer\n";
   if (platform.offersIniOption) {
     text += "      --ini FILE     make the library read FILE as Win.ini (sets WININI)\n";
   }
@@ -227,7 +232,9 @@ std::string HelpText(const HostPlatform& platform) {
       "terminal; control characters show as \\xNN. In JSON, every query has\n"
       "\"ordinal\", \"name\", \"result\" and \"status\" (\"ok\", \"no-entry\" or \"empty\");\n"
       "bytes that are not valid UTF-8 appear as \\u00XX (their Latin-1 reading), and\n"
-      "such a result also has \"result_hex\", its exact bytes.\n"
+      "such a result also has \"result_hex\", its exact bytes. With --explain each\n"
+      "query also has \"explain\": \"cause\", \"error\" (the Windows last-error code of\n"
+      "the step that failed, or null), \"near_miss\" and \"steps\".\n"
       "\n"
       "Exit codes:\n"
       "  0  success\n"

@@ -22,6 +22,7 @@ struct Options {
   std::optional<std::string> iniFile;
   std::optional<std::string> libraryPath;
   bool json = false;
+  bool explain = false;  // the road of each query and the cause of its answer
   ColorWhen color = ColorWhen::Auto;
 };
 

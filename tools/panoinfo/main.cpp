@@ -8,6 +8,7 @@
 
 #include "command_line.h"
 #include "exit_codes.h"
+#include "explain.h"
 #include "host_platform.h"
 #include "report.h"
 
@@ -76,6 +77,32 @@ int RunPaste(const Options& options, const gpvi::panoinfo::QueryLibrary& library
   return status;
 }
 
+// Each query's name and answer, then the cause and the road, one step a line.
+std::string RenderExplained(const std::vector<gpvi::panoinfo::QueryResult>& results,
+                            const std::vector<gpvi::panoinfo::Explanation>& explanations) {
+  std::string out;
+  for (std::size_t i = 0; i < results.size(); ++i) {
+    const auto& result = results[i];
+    const auto& explanation = explanations[i];
+    // Appended piece by piece: one long chain of + trips a false -Wrestrict
+    // in GCC 12's MinGW build.
+    out += '#';
+    out += std::to_string(result.entry->ordinal);
+    out += ' ';
+    out += result.entry->name;
+    out += ": ";
+    out += gpvi::panoinfo::Printable(gpvi::panoinfo::QuotedText(result.text));
+    out += '\n';
+    out += gpvi::panoinfo::RenderExplanationText(explanation, "  ");
+    if (explanation.result != result.text) {
+      out += "  note: run again to be explained, the query answered " +
+             gpvi::panoinfo::Printable(gpvi::panoinfo::QuotedText(explanation.result)) +
+             ": Win.ini or the file changed in between\n";
+    }
+  }
+  return out;
+}
+
 int RunQueries(const Options& options, const gpvi::panoinfo::QueryLibrary& library) {
   std::vector<const gpvi::ExportEntry*> entries = options.queries;
   if (options.action == gpvi::panoinfo::Action::All) {
@@ -96,14 +123,20 @@ int RunQueries(const Options& options, const gpvi::panoinfo::QueryLibrary& libra
     functions.push_back(function);
   }
   std::vector<gpvi::panoinfo::QueryResult> results;
+  std::vector<gpvi::panoinfo::Explanation> explanations;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const char* text = functions[i]();
-    results.push_back({entries[i], text != nullptr ? text : ""});
+    results.push_back({entries[i], text != nullptr ? text : "", {}});
+    if (options.explain) {
+      explanations.push_back(gpvi::panoinfo::ExplainQuery(*entries[i]));
+      gpvi::panoinfo::AppendExplanationJson(results.back().explainJson, explanations.back());
+    }
   }
 
   if (options.json) {
     return Write(gpvi::panoinfo::RenderQueriesJson(library.LoadedPath(), results));
   }
+  if (options.explain) return Write(RenderExplained(results, explanations));
   if (options.action == gpvi::panoinfo::Action::All) {
     return Write(gpvi::panoinfo::RenderTable(results, UseMarks(options.color)));
   }

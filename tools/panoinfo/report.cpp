@@ -127,6 +127,7 @@ std::string RenderQueriesJson(std::string_view libraryPath,
     out += "    {\"ordinal\": " + std::to_string(result.entry->ordinal) + ", \"name\": ";
     AppendJsonString(out, result.entry->name);
     AppendResultMembers(out, result.text);
+    if (!result.explainJson.empty()) out += R"(, "explain": )" + result.explainJson;
     out += '}';
   }
   out += "\n  ]\n}\n";

@@ -14,6 +14,7 @@ namespace gpvi::panoinfo {
 struct QueryResult {
   const ExportEntry* entry = nullptr;
   std::string text;
+  std::string explainJson;  // --explain: the "explain" object; empty without
 };
 
 // The fixed failure texts every query shares, told apart from real answers.

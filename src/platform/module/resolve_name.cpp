@@ -14,6 +14,7 @@
 
 #include "platform/text/ascii_case.h"
 #include "platform/text/utf8_encoding.h"
+#include "platform/trace.h"
 #include "platform/wine_prefix.h"
 
 namespace gpvi::module {
@@ -259,10 +260,19 @@ std::optional<std::string> MatchComponent(const std::string& directory,
   std::string candidate = directory;
   candidate.append(component);
   struct stat info {};
-  if (::lstat(candidate.c_str(), &info) == 0) return std::string(component);
+  using trace::ComponentMatch;
+  const auto told = [&](std::optional<std::string> entry, ComponentMatch match) {
+    trace::Report([&](auto& o) {
+      o.ComponentSearched(directory, component, entry.value_or(""), match);
+    });
+    return entry;
+  };
+  if (::lstat(candidate.c_str(), &info) == 0) {
+    return told(std::string(component), ComponentMatch::kAsWritten);
+  }
   // Only a missing entry is looked for under another case: a directory we
   // cannot search, or a file used as a directory, denotes nothing.
-  if (errno != ENOENT) return std::nullopt;
+  if (errno != ENOENT) return told(std::nullopt, ComponentMatch::kMissing);
 
   Directory dir(directory);
   if (!dir.is_open()) return std::nullopt;
@@ -274,7 +284,8 @@ std::optional<std::string> MatchComponent(const std::string& directory,
     // depend on the signedness of char.
     if (!best || name->compare(*best) < 0) best = std::string(*name);
   }
-  return best;
+  const auto match = best ? ComponentMatch::kIgnoringCase : ComponentMatch::kMissing;
+  return told(std::move(best), match);
 }
 
 std::optional<std::string> DosDevices(const NameContext& context) {
@@ -645,12 +656,15 @@ int OpenWindowsName(std::string_view name, int flags) {
   // without regard to case runs only when an entry on the way is missing.
   const auto exact = MapWindowsName(name, context);
   if (!exact) {
+    trace::Report([&](auto& o) { o.NameMapped(name, "", ENOENT); });
     errno = ENOENT;
     return -1;
   }
   const int fd = ::open(exact->c_str(), flags);
+  trace::Report([&](auto& o) { o.NameMapped(name, *exact, fd >= 0 ? 0 : errno); });
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
   const auto found = ResolveWindowsName(name, context);
+  trace::Report([&](auto& o) { o.NameSearched(found.value_or("")); });
   if (!found) {
     errno = ENOENT;
     return -1;

@@ -1,7 +1,11 @@
 // GetProfileStringA over the Win.ini file: read afresh on every call (no
 // cache, so a rewrite is seen at once, even within the same second and at
 // the same size), never written.
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <climits>
 #include <initializer_list>
 #include <optional>
@@ -10,6 +14,7 @@
 
 #include "platform/profile/profile_reader.h"
 #include "platform/regular_file.h"
+#include "platform/trace.h"
 #include "platform/win32_functions.h"
 #include "platform/wine_prefix.h"
 
@@ -32,11 +37,45 @@ bool Join(std::span<char> path, std::initializer_list<std::string_view> parts) {
 // empty) $HOME/.wine, where Windows programs run under Wine keep it. False
 // when there is no such path (no HOME) or it does not fit.
 bool WinIniPath(std::span<char> path) {
+  using gpvi::trace::WinIniSource;
+  const auto chosen = [&](bool joined, WinIniSource source) {
+    gpvi::trace::Report([&](auto& o) { o.WinIniChosen(joined ? path.data() : "", source); });
+    return joined;
+  };
   if (const auto named = gpvi::EnvironmentText("WININI"); !named.empty()) {
-    return Join(path, {named});
+    return chosen(Join(path, {named}), WinIniSource::kWinIniVariable);
   }
   const auto prefix = gpvi::FindWinePrefix();
-  return prefix && Join(path, {prefix->directory, prefix->below, "/drive_c/windows/win.ini"});
+  if (!prefix) return chosen(false, WinIniSource::kNone);
+  return chosen(Join(path, {prefix->directory, prefix->below, "/drive_c/windows/win.ini"}),
+                prefix->below.empty() ? WinIniSource::kWinePrefix : WinIniSource::kHomeWine);
+}
+
+// The last error Windows' profile functions leave, measured under Wine
+// (tests/profile/oracle/profile_error_oracle.cpp): 0 once the file was
+// read, whether it held the entry or not; 2 for a missing file, 3 for one
+// in a missing folder, 5 for a folder or a file that cannot be read, 87 for
+// a FIFO or a device.
+DWORD OpenErrorOf(const gpvi::RegularFile& file, int openError, const char* path) {
+  if (file.size()) return ERROR_SUCCESS;
+  struct stat status {};
+  if (file.fd() >= 0) {
+    const bool folder = ::fstat(file.fd(), &status) == 0 && S_ISDIR(status.st_mode);
+    return folder ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER;
+  }
+  if (openError == ENOENT) {
+    // Only on this path is the folder looked at: the file or its folder?
+    const std::string_view name(path);
+    const std::size_t cut = name.find_last_of('/');
+    if (cut == std::string_view::npos || cut == 0) return ERROR_FILE_NOT_FOUND;
+    std::array<char, PATH_MAX> folder{};
+    std::copy_n(name.begin(), cut, folder.begin());
+    const bool there = ::stat(folder.data(), &status) == 0 && S_ISDIR(status.st_mode);
+    return there ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+  }
+  if (openError == ENOTDIR) return ERROR_PATH_NOT_FOUND;
+  return openError == EISDIR || openError == EACCES || openError == EPERM ? ERROR_ACCESS_DENIED
+                                                                          : ERROR_FILE_NOT_FOUND;
 }
 
 }  // namespace
@@ -49,14 +88,32 @@ DWORD GetProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText,
   if (returned == nullptr || size == 0) return 0;
   const std::span<char> out(returned, size);
   char path[PATH_MAX];
+  DWORD error = ERROR_FILE_NOT_FOUND;
   if (appName != nullptr && keyName != nullptr && WinIniPath(path)) {
     // A missing, unreadable or not regular file reads as one without sections.
     const gpvi::RegularFile file(path);
+    const int openError = file.fd() < 0 ? errno : 0;
     const auto fileSize = file.size();
+    error = OpenErrorOf(file, openError, path);
+    gpvi::trace::Report([&](auto& o) {
+      o.WinIniOpened(openError, fileSize.has_value(), fileSize.value_or(0));
+    });
     const auto found = fileSize ? gpvi::profile::ReadValueFromFile(file.fd(), *fileSize, appName,
                                                                    keyName, out)
                                 : std::nullopt;
-    if (found) return static_cast<DWORD>(*found);
+    if (found) {
+      SetLastError(error);
+      gpvi::trace::Report([&](auto& o) {
+        o.ProfileAnswered(appName, keyName, true, returned, error);
+      });
+      return static_cast<DWORD>(*found);
+    }
   }
-  return static_cast<DWORD>(gpvi::profile::CopyDefaultText(defaultText, out));
+  const auto count = static_cast<DWORD>(gpvi::profile::CopyDefaultText(defaultText, out));
+  SetLastError(error);
+  gpvi::trace::Report([&](auto& o) {
+    o.ProfileAnswered(appName != nullptr ? appName : "", keyName != nullptr ? keyName : "", false,
+                      returned, error);
+  });
+  return count;
 }

@@ -16,6 +16,7 @@
 #include "platform/checked_cursor.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/utf8_encoding.h"
+#include "platform/trace.h"
 
 namespace gpvi::profile {
 namespace {
@@ -156,15 +157,18 @@ class LineReader {
         // and an empty line, which changes nothing.
         const std::size_t from = begin_;
         begin_ = stop + 1;
+        CountLines(from, begin_);
         if (!skipping_) return Give(from, stop);
         skipping_ = false;
         continue;
       }
       if (skipping_) {
+        CountLines(begin_, end_);
         begin_ = end_ = 0;
       } else if (end_ - begin_ >= kLineLimit) {
         const std::size_t from = begin_;
         begin_ = end_;
+        CountLines(from, end_);
         skipping_ = true;
         return Give(from, end_, true);
       } else {
@@ -179,6 +183,7 @@ class LineReader {
         if (failed_ || skipping_ || begin_ == end_) return std::nullopt;
         const std::size_t from = begin_;
         begin_ = end_;
+        CountLines(from, end_);
         return Give(from, end_);
       }
     }
@@ -198,6 +203,7 @@ class LineReader {
         --start;
       }
       if (start == begin_ || IsLineEnd(text_[start - 1])) {
+        CountLines(begin_, start);
         begin_ = start;
         return;
       }
@@ -205,10 +211,27 @@ class LineReader {
     }
     std::size_t last = end_;
     while (last > begin_ && !IsLineEnd(text_[last - 1])) --last;
+    CountLines(begin_, last);
     begin_ = last;
   }
 
+  // The number of the line Next() gave last, from 1, as an editor counts
+  // lines (a CR, an LF or a CRLF ends one). Counted only where the steps of
+  // a query are told.
+  [[nodiscard]] std::uint64_t LineNumber() const { return lineNumber_; }
+
  private:
+  // Counts the line ends in [from, to), the text Next() or a skip passes.
+  void CountLines(std::size_t from, std::size_t to) {
+    if constexpr (trace::kEnabled) {
+      lineNumber_ = linesEnded_ + 1;
+      for (const std::uint8_t c : text_.subspan(from, to - from)) {
+        if (c == '\r' || (c == '\n' && !afterCr_)) ++linesEnded_;
+        afterCr_ = c == '\r';
+      }
+    }
+  }
+
   // Up to out.size() bytes from offset_ (never past size_), fewer only at
   // the end; none on a read error, which is noted.
   std::size_t Read(std::span<std::uint8_t> out) {
@@ -334,6 +357,9 @@ class LineReader {
   bool sourceDone_ = false;     // a marked file's last byte is in raw_
   bool skipping_ = false;       // the rest of a cut line is skipped
   bool failed_ = false;
+  std::uint64_t lineNumber_ = 0;  // told steps only: see CountLines
+  std::uint64_t linesEnded_ = 0;
+  bool afterCr_ = false;
 };
 
 }  // namespace
@@ -364,6 +390,7 @@ std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
         // Only the first section of the wanted name is searched.
         if (inSection) return std::nullopt;
         inSection = NameIs(text.substr(1, close - 1), wantedSection);
+        if (inSection) trace::Report([&](auto& o) { o.SectionFound(text, lines.LineNumber()); });
         continue;
       }
     }
@@ -375,10 +402,14 @@ std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
       // The key without a value: the default, and later lines of the same
       // key stay hidden behind it. A name that runs past the part of a
       // long line that was read names nothing.
-      if (!line->cut && NameIs(text, wantedKey)) return std::nullopt;
+      if (!line->cut && NameIs(text, wantedKey)) {
+        trace::Report([&](auto& o) { o.KeyFound(text, lines.LineNumber(), false); });
+        return std::nullopt;
+      }
       continue;
     }
     if (NameIs(text.substr(0, equals), wantedKey)) {
+      trace::Report([&](auto& o) { o.KeyFound(text, lines.LineNumber(), true); });
       return CopyCut(StripQuotes(UpToNul(TrimBlanks(text.substr(equals + 1)))), out);
     }
   }

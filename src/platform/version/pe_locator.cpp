@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/trace.h"
 #include "platform/version/version_block.h"
 
 namespace gpvi::version {
@@ -102,11 +103,25 @@ std::optional<Entry> FindId(FileSource& source, const Directory& directory, std:
   return std::nullopt;
 }
 
+// Tells which resource was chosen, and why.
+std::optional<Entry> Chosen(std::optional<Entry> entry, const Directory& languages,
+                            std::uint16_t wanted, trace::LanguageChoice why) {
+  if (entry) {
+    trace::Report([&](auto& o) {
+      o.VersionResourceChosen(languages.Count(), wanted, entry->id, why);
+    });
+  }
+  return entry;
+}
+
 std::optional<Entry> ChooseLanguage(FileSource& source, const Directory& languages,
                                     LanguageSource language) {
+  using trace::LanguageChoice;
   constexpr std::uint32_t kPrimaryMask = 0x3FF;
   // One resource is the answer whatever the language: it is not asked for.
-  if (languages.Count() == 1) return languages.Get(source, 0);
+  if (languages.Count() == 1) {
+    return Chosen(languages.Get(source, 0), languages, 0, LanguageChoice::kOnlyOne);
+  }
   const std::uint16_t wanted = language();
   std::optional<Entry> samePrimary;
   std::optional<Entry> neutral;
@@ -114,16 +129,22 @@ std::optional<Entry> ChooseLanguage(FileSource& source, const Directory& languag
   for (std::uint64_t i = 0; i < languages.Count(); ++i) {
     const auto entry = languages.Get(source, i);
     if (!entry) return std::nullopt;
-    if (entry->id == wanted) return entry;
+    if (entry->id == wanted) return Chosen(entry, languages, wanted, LanguageChoice::kExact);
     const bool numeric = entry->id <= 0xFFFF;
     const std::uint32_t primary = entry->id & kPrimaryMask;
     if (!samePrimary && numeric && primary == (wanted & kPrimaryMask)) samePrimary = entry;
     if (!neutral && numeric && primary == 0) neutral = entry;
     if (!first) first = entry;
   }
-  if (samePrimary) return samePrimary;
-  if (neutral) return neutral;
-  return first;
+  if (samePrimary) return Chosen(samePrimary, languages, wanted, LanguageChoice::kSamePrimary);
+  if (neutral) return Chosen(neutral, languages, wanted, LanguageChoice::kNeutral);
+  return Chosen(first, languages, wanted, LanguageChoice::kFirst);
+}
+
+// Nothing, after telling where the walk stopped.
+std::nullopt_t Stopped(trace::WalkStop where) {
+  trace::Report([&](auto& o) { o.WalkStopped(where); });
+  return std::nullopt;
 }
 
 // The file offset of the PE signature ("PE\0\0") that e_lfanew (at 0x3C) of
@@ -136,12 +157,13 @@ std::optional<std::uint32_t> LocatePeSignature(FileSource& source) {
 }
 
 std::optional<SectionTable> ReadHeaders(FileSource& source, std::uint32_t& resourceRva) {
+  using trace::WalkStop;
   const auto peOffset = LocatePeSignature(source);
-  if (!peOffset) return std::nullopt;
+  if (!peOffset) return Stopped(WalkStop::kNotImage);
   const std::uint64_t coff = std::uint64_t{*peOffset} + 4;
   const auto sectionCount = source.U16(coff + 2);
   const auto optionalSize = source.U16(coff + 16);
-  if (!sectionCount || !optionalSize) return std::nullopt;
+  if (!sectionCount || !optionalSize) return Stopped(WalkStop::kDamagedHeaders);
   const std::uint64_t optional = coff + 20;
   const auto magic = source.U16(optional);
   std::uint64_t countField = 0;
@@ -150,16 +172,16 @@ std::optional<SectionTable> ReadHeaders(FileSource& source, std::uint32_t& resou
   } else if (magic == kPe32PlusMagic) {
     countField = 108;
   } else {
-    return std::nullopt;
+    return Stopped(WalkStop::kDamagedHeaders);
   }
   const auto directoryCount = source.U32(optional + countField);
   const std::uint64_t resourceField = countField + 4 + std::uint64_t{kResourceDirectoryIndex} * 8;
   if (!directoryCount || *directoryCount <= kResourceDirectoryIndex ||
       resourceField + 8 > *optionalSize) {
-    return std::nullopt;
+    return Stopped(WalkStop::kNoResources);
   }
   const auto rva = source.U32(optional + resourceField);
-  if (!rva || *rva == 0) return std::nullopt;
+  if (!rva || *rva == 0) return Stopped(WalkStop::kNoResources);
   resourceRva = *rva;
   return SectionTable{optional + *optionalSize, *sectionCount};
 }
@@ -170,44 +192,48 @@ std::optional<ResourceExtent> LocateVersionResource(FileSource& source, Language
   std::uint32_t resourceRva = 0;
   const auto sections = ReadHeaders(source, resourceRva);
   if (!sections) return std::nullopt;
+  using trace::WalkStop;
   const auto resources = MapRva(source, *sections, resourceRva);
-  if (!resources) return std::nullopt;
+  if (!resources) return Stopped(WalkStop::kNoResources);
 
   // Exactly three levels; each step must find a subdirectory, so a loop in
   // the directory can cost at most three directory reads.
   const auto types = Directory::At(source, *resources, 0);
-  if (!types) return std::nullopt;
+  if (!types) return Stopped(WalkStop::kNoResources);
   const auto typeEntry = FindId(source, *types, kVersionResourceType);
-  if (!typeEntry) return std::nullopt;
+  if (!typeEntry) return Stopped(WalkStop::kNoVersionResource);
   const auto names = Descend(source, *resources, *typeEntry);
-  if (!names || names->Count() == 0) return std::nullopt;
+  if (!names || names->Count() == 0) return Stopped(WalkStop::kDamagedResource);
   auto nameEntry = FindId(source, *names, kVersionResourceName);
   if (!nameEntry) nameEntry = names->Get(source, 0);
-  if (!nameEntry) return std::nullopt;
+  if (!nameEntry) return Stopped(WalkStop::kDamagedResource);
   const auto languages = Descend(source, *resources, *nameEntry);
-  if (!languages) return std::nullopt;
+  if (!languages) return Stopped(WalkStop::kDamagedResource);
   const auto languageEntry = ChooseLanguage(source, *languages, language);
-  if (!languageEntry || (languageEntry->target & kSubdirectoryBit) != 0) return std::nullopt;
+  if (!languageEntry || (languageEntry->target & kSubdirectoryBit) != 0) {
+    return Stopped(WalkStop::kDamagedResource);
+  }
 
   const std::uint32_t dataEntry = languageEntry->target;
   if (dataEntry > resources->available || resources->available - dataEntry < 16) {
-    return std::nullopt;
+    return Stopped(WalkStop::kDamagedResource);
   }
   const auto data = source.Read(resources->offset + dataEntry, 16);
-  if (!data) return std::nullopt;
+  if (!data) return Stopped(WalkStop::kDamagedResource);
   const std::uint32_t dataRva = *data->U32(0);
   const std::uint32_t dataSize = *data->U32(4);
   const auto mapped = MapRva(source, *sections, dataRva);
-  if (!mapped) return std::nullopt;
+  if (!mapped) return Stopped(WalkStop::kDamagedResource);
   const std::uint64_t length = std::min<std::uint64_t>(dataSize, mapped->available);
   return ResourceExtent{mapped->offset, static_cast<std::uint32_t>(length)};
 }
 
 std::optional<ResourceExtent> LocateVersionBlock(FileSource& source, LanguageSource language) {
   auto extent = LocateVersionResource(source, language);
-  if (!extent || extent->length < kNodeHeader) return std::nullopt;
+  if (!extent) return std::nullopt;
+  if (extent->length < kNodeHeader) return Stopped(trace::WalkStop::kShortBlock);
   const auto rootLength = source.U16(extent->offset);
-  if (!rootLength || *rootLength < kNodeHeader) return std::nullopt;
+  if (!rootLength || *rootLength < kNodeHeader) return Stopped(trace::WalkStop::kShortBlock);
   extent->length = std::min<std::uint32_t>(extent->length, *rootLength);
   return extent;
 }

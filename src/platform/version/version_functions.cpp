@@ -12,6 +12,7 @@
 
 #include "platform/module/resolve_name.h"
 #include "platform/regular_file.h"
+#include "platform/trace.h"
 #include "platform/version/file_source.h"
 #include "platform/version/interface_language.h"
 #include "platform/version/pe_locator.h"
@@ -95,9 +96,7 @@ struct ForgetOnReturn {
   ~ForgetOnReturn() { gpvi::version::ForgetHandedOver(); }
 };
 
-}  // namespace
-
-DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle) noexcept {
+DWORD SizeOfVersionInfo(LPCSTR fileName, LPDWORD handle) noexcept {
   if (handle != nullptr) *handle = 0;
   gpvi::version::ForgetHandedOver();
   if (fileName == nullptr) return 0;
@@ -120,8 +119,7 @@ DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle) noexcept {
 // A data call that does not follow its size call reads the file as it is
 // now. A caller that gives less than the size gets the block cut to fit
 // (the copy says so), and nothing is ever written past `length`.
-BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD /*handle*/, DWORD length,
-                         LPVOID data) noexcept {
+BOOL FillVersionInfo(LPCSTR fileName, DWORD length, LPVOID data) noexcept {
   const ForgetOnReturn forget;
   if (fileName == nullptr || data == nullptr) return FALSE;
   const std::span<std::uint8_t> destination(static_cast<std::uint8_t*>(data), length);
@@ -138,6 +136,26 @@ BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD /*handle*/, DWORD length,
   return LayOut(*raw, destination);
 }
 
+// Tells the call and the last error it left.
+template <typename Result>
+Result Told(std::string_view function, LPCSTR fileName, Result result) noexcept {
+  gpvi::trace::Report([&](auto& o) {
+    o.FunctionCalled(function, fileName != nullptr ? fileName : "", result != 0, GetLastError());
+  });
+  return result;
+}
+
+}  // namespace
+
+DWORD GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle) noexcept {
+  return Told("GetFileVersionInfoSizeA", fileName, SizeOfVersionInfo(fileName, handle));
+}
+
+BOOL GetFileVersionInfoA(LPCSTR fileName, DWORD /*handle*/, DWORD length,
+                         LPVOID data) noexcept {
+  return Told("GetFileVersionInfoA", fileName, FillVersionInfo(fileName, length, data));
+}
+
 BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer,
                     PUINT length) noexcept {
   if (block == nullptr || subBlock == nullptr || buffer == nullptr || length == nullptr) {
@@ -146,6 +164,10 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer,
   // The 8-bit texts go into the block's own room, as on Windows.
   auto* bytes = static_cast<std::uint8_t*>(const_cast<void*>(block));
   const auto answer = gpvi::version::QueryValue(bytes, subBlock);
+  gpvi::trace::Report([&](auto& o) {
+    o.ValueQueried(block, subBlock, answer.has_value(), answer ? answer->pointer : nullptr,
+                   answer ? answer->length : 0);
+  });
   if (!answer) return FALSE;
   *buffer = const_cast<std::uint8_t*>(answer->pointer);
   *length = answer->length;

@@ -16,6 +16,7 @@
 #include <cstring>
 
 #include "platform/checked_cursor.h"
+#include "platform/trace.h"
 
 namespace gpvi {
 namespace {
@@ -67,26 +68,34 @@ std::size_t ReadAt(HANDLE file, std::uint64_t offset, std::span<std::uint8_t> by
 // LZ-compressed file fail it. Wine 8's version functions refuse those as
 // well (version_probe.cpp), but that is their choice and no promise: the
 // 16-bit versions of these functions read such files, so the test is ours.
-bool IsProgramImageFile(const char* name) {
-  // Shared every way, as the version functions open it: a host that has
-  // the file open for writing still gets its answer.
-  const FileHandle file(CreateFileA(name, GENERIC_READ,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!file.valid()) return false;
-  // A device (CON in any folder, a pipe, a serial port) could make a read
-  // wait forever; a folder does not open without backup semantics.
-  if (GetFileType(file.get()) != FILE_TYPE_DISK) return false;
+bool HasImageHeaders(HANDLE file) {
   std::array<std::uint8_t, 1024> head{};
-  const ByteView header(head.data(), ReadAt(file.get(), 0, head));
+  const ByteView header(head.data(), ReadAt(file, 0, head));
   if (header.U16(0) != kDosMagic) return false;
   const auto peOffset = header.U32(kPeOffsetField);
   if (!peOffset) return false;
   if (const auto signature = header.U32(*peOffset)) return *signature == kPeSignature;
   // A header that starts past the first kilobyte is read where it is.
   std::array<std::uint8_t, 4> distant{};
-  const ByteView farSignature(distant.data(), ReadAt(file.get(), *peOffset, distant));
+  const ByteView farSignature(distant.data(), ReadAt(file, *peOffset, distant));
   return farSignature.U32(0) == kPeSignature;
+}
+
+bool IsProgramImageFile(const char* name) {
+  // Shared every way, as the version functions open it: a host that has
+  // the file open for writing still gets its answer.
+  const FileHandle file(CreateFileA(name, GENERIC_READ,
+                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  trace::Report([&](auto& o) {
+    o.FunctionCalled("CreateFileA", name, file.valid(), GetLastError());
+  });
+  if (!file.valid()) return false;
+  // A device (CON in any folder, a pipe, a serial port) could make a read
+  // wait forever; a folder does not open without backup semantics.
+  const bool image = GetFileType(file.get()) == FILE_TYPE_DISK && HasImageHeaders(file.get());
+  if (!image) trace::Report([&](auto& o) { o.WalkStopped(trace::WalkStop::kNotImage); });
+  return image;
 }
 
 bool CopyName(const char* moduleName, std::span<char> path) {
@@ -122,6 +131,9 @@ bool FindModuleFile(const char* moduleName, std::span<char> path) noexcept {
   }
   HMODULE image = LoadLibraryExA(moduleName, nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  trace::Report([&](auto& o) {
+    o.FunctionCalled("LoadLibraryExA", moduleName, image != nullptr, GetLastError());
+  });
   if (image == nullptr) return false;
   FreeLibrary(image);
   return CopyName(moduleName, path);

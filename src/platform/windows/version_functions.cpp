@@ -15,6 +15,8 @@
 
 #include <cstring>
 
+#include "platform/trace.h"
+
 namespace {
 
 using SizeFunction = DWORD(WINAPI*)(LPCSTR, LPDWORD);
@@ -91,6 +93,15 @@ const SystemVersionFunctions& Functions() {
   return systemFunctions;
 }
 
+// Tells the call and the last error the system's function left.
+template <typename Result>
+Result Told(const char* function, LPCSTR fileName, Result result) {
+  gpvi::trace::Report([&](auto& o) {
+    o.FunctionCalled(function, fileName != nullptr ? fileName : "", result != 0, GetLastError());
+  });
+  return result;
+}
+
 }  // namespace
 
 extern "C" {
@@ -101,7 +112,7 @@ DWORD WINAPI GetFileVersionInfoSizeA(LPCSTR fileName, LPDWORD handle) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return 0;
   }
-  return functions.size(fileName, handle);
+  return Told("GetFileVersionInfoSizeA", fileName, functions.size(fileName, handle));
 }
 
 BOOL WINAPI GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD length, LPVOID data) {
@@ -110,7 +121,7 @@ BOOL WINAPI GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD length, LPV
     SetLastError(ERROR_MOD_NOT_FOUND);
     return FALSE;
   }
-  return functions.info(fileName, handle, length, data);
+  return Told("GetFileVersionInfoA", fileName, functions.info(fileName, handle, length, data));
 }
 
 BOOL WINAPI VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length) {
@@ -119,7 +130,12 @@ BOOL WINAPI VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT
     SetLastError(ERROR_MOD_NOT_FOUND);
     return FALSE;
   }
-  return functions.query(block, subBlock, buffer, length);
+  const BOOL found = functions.query(block, subBlock, buffer, length);
+  gpvi::trace::Report([&](auto& o) {
+    o.ValueQueried(block, subBlock != nullptr ? subBlock : "", found != FALSE,
+                   found != FALSE ? *buffer : nullptr, found != FALSE ? *length : 0);
+  });
+  return found;
 }
 
 }  // extern "C"

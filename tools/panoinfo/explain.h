@@ -1,0 +1,56 @@
+// panoinfo --explain: a query run once more through the library's own code
+// (the same pipeline, reader and platform layer, built with its steps told:
+// platform/trace.h), the steps turned into the road that led to the answer
+// and the first step of it that went wrong named as the cause.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "queries/export_catalogue.h"
+
+namespace gpvi::panoinfo {
+
+// One member of a step's JSON object, its value already JSON.
+struct StepField {
+  std::string name;
+  std::string json;
+};
+
+struct ExplainStep {
+  std::string stage;  // "win.ini", "section", "key", "target", "file", ...
+  std::string text;   // the line shown, in words
+  std::vector<StepField> fields;
+};
+
+struct Explanation {
+  // ok, fallback, empty, win-ini-missing, section-missing, key-missing,
+  // target-not-found, not-a-program, no-version-resource, bad-version-data.
+  std::string cause;
+  std::optional<std::uint32_t> error;   // the failed step's last error
+  std::optional<std::string> nearMiss;  // the string table that holds the item
+  std::vector<ExplainStep> steps;
+  std::string result;  // what this run of the query answered
+};
+
+// Runs the query of `entry` through the observed copy of the library on
+// this thread.
+Explanation ExplainQuery(const ExportEntry& entry);
+
+// A text as a quoted JSON string: shown so, an empty answer is seen.
+std::string QuotedText(std::string_view text);
+
+// The cause, then the steps, one a line (control characters as \xNN),
+// each indented by `indent`.
+std::string RenderExplanationText(const Explanation& explanation, const std::string& indent);
+
+// The "explain" object.
+void AppendExplanationJson(std::string& out, const Explanation& explanation);
+
+// What a Windows last-error code means, in a few words; empty when unknown.
+std::string ErrorMeaning(std::uint32_t code);
+
+}  // namespace gpvi::panoinfo
