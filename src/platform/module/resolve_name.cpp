@@ -573,6 +573,181 @@ bool NeedsCurrentDirectory(std::string_view name) {
   return true;
 }
 
+// ---------------------------------------------------------------------------
+// Opening. Most names a query opens are a drive letter's or a Unix path
+// that is well-formed UTF-8 and needs none of the rarer rules: those are
+// mapped straight into a buffer on the stack, as MapWindowsName maps them,
+// with no allocation and no look at the current directory. Any other name,
+// or one that trips a rule on the way, goes the general way.
+
+// A path of at most kMaxPathLength bytes, built in place and terminated.
+class FixedPath {
+ public:
+  FixedPath() { bytes_[0] = '\0'; }
+
+  [[nodiscard]] const char* c_str() const { return bytes_.data(); }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] std::string_view view() const { return {bytes_.data(), size_}; }
+  [[nodiscard]] bool EndsInSlash() const { return size_ > 0 && bytes_[size_ - 1] == '/'; }
+
+  // False, leaving the path as it was, when the text does not fit.
+  bool Append(std::string_view text) {
+    if (text.size() > kMaxPathLength - size_) return false;
+    std::copy(text.begin(), text.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += text.size();
+    bytes_[size_] = '\0';
+    return true;
+  }
+  bool Append(char c) {
+    if (size_ == kMaxPathLength) return false;
+    bytes_[size_++] = c;
+    bytes_[size_] = '\0';
+    return true;
+  }
+  void Truncate(std::size_t size) {
+    size_ = std::min(size, size_);
+    bytes_[size_] = '\0';
+  }
+
+ private:
+  // Not zeroed, as only the bytes up to the terminator are ever read.
+  std::array<char, kMaxPathLength + 1> bytes_;
+  std::size_t size_ = 0;
+};
+
+// What a byte of a name is to the common mapping, as bits: IsSeparator,
+// IsWindowsFileName's refusals and the bytes past ASCII, in one table so
+// that a name is classified in one pass.
+constexpr std::uint8_t kSeparatorByte = 1;
+constexpr std::uint8_t kRefusedByte = 2;
+constexpr std::uint8_t kHighByte = 4;
+constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    const auto byte = static_cast<char>(c);
+    if (c < 0x20U || byte == '"' || byte == '*' || byte == '<' || byte == '>' ||
+        byte == '?' || byte == '|') {
+      kinds.at(c) = kRefusedByte;
+    } else if (IsSeparator(byte)) {
+      kinds.at(c) = kSeparatorByte;
+    } else if (c >= 0x80U) {
+      kinds.at(c) = kHighByte;
+    }
+  }
+  return kinds;
+}();
+
+// The components of `text` below the anchor that `path` holds, as
+// AppendNormalised forms them and Walk and MapWindowsName join them; `high`
+// is set when a byte past ASCII was seen. False when the general way must
+// decide: a component it would refuse or trim in the middle of a name, or a
+// path that grows too long on the way (a later ".." may still shorten it).
+bool AppendCommonComponents(std::string_view text, FixedPath& path, bool& high) {
+  std::uint8_t seen = 0;
+  const std::size_t anchor = path.size();
+  bool trailingSeparator = false;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = start;
+    std::uint8_t kinds = 0;
+    for (; end < text.size(); ++end) {
+      const std::uint8_t kind = kByteKinds.at(static_cast<std::uint8_t>(text[end]));
+      if ((kind & kSeparatorByte) != 0) break;
+      kinds |= kind;
+    }
+    seen |= kinds;
+    std::string_view component = text.substr(start, end - start);
+    const bool last = end == text.size();
+    start = end + 1;
+    if (component.empty()) {
+      trailingSeparator = true;
+      continue;
+    }
+    trailingSeparator = false;
+    const bool dots = component[0] == '.' && component.size() <= 2 &&
+                      (component.size() == 1 || component[1] == '.');
+    if (dots && component.size() == 1) continue;
+    if (dots) {
+      // Back to where the last component began, never into the anchor.
+      std::size_t cut = path.size();
+      while (cut > anchor && path.view()[cut - 1] != '/') --cut;
+      path.Truncate(cut > anchor ? cut - 1 : anchor);
+      continue;
+    }
+    if (last) {
+      while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
+        component.remove_suffix(1);
+      }
+      if (component.empty()) {
+        trailingSeparator = true;
+        continue;
+      }
+    } else if (component.back() == '.') {
+      return false;
+    }
+    if ((kinds & kRefusedByte) != 0) return false;
+    if (!path.EndsInSlash() && !path.Append('/')) return false;
+    if (!path.Append(component)) return false;
+  }
+  high = high || (seen & kHighByte) != 0;
+  if (!text.empty() && IsSeparator(text.back())) trailingSeparator = true;
+  // A name that ends in a separator denotes a directory, and so does its path.
+  return !trailingSeparator || path.EndsInSlash() || path.Append('/');
+}
+
+// "X:\..." under the Wine prefix, or "/..." taken as a Unix path, in UTF-8;
+// false for any other name.
+bool MapCommonName(std::string_view name, FixedPath& path) {
+  bool high = false;
+  if (IsUnixRooted(name)) {
+    if (!path.Append('/') || !AppendCommonComponents(name, path, high)) return false;
+    return !high || IsWellFormedUtf8(name);
+  }
+  if (!IsDriveLetterPrefix(name) || name.size() < 3 || !IsSeparator(name[2])) return false;
+  // The anchor as DriveRoot builds it: the prefix without trailing slashes
+  // (but "/" itself), then "dosdevices/x:".
+  const auto prefix = FindWinePrefix();
+  if (!prefix) return false;
+  std::string_view directory = prefix->directory;
+  while (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
+  if (!path.Append(directory) || !path.Append(prefix->below)) return false;
+  std::string_view joined = path.view();
+  while (joined.size() > 1 && joined.back() == '/') joined.remove_suffix(1);
+  path.Truncate(joined.size());
+  if (joined != "/" && !path.Append('/')) return false;
+  if (!path.Append("dosdevices/") || !path.Append(FoldAsciiCase(name[0])) ||
+      !path.Append(':') || !AppendCommonComponents(name.substr(2), path, high)) {
+    return false;
+  }
+  return !high || IsWellFormedUtf8(name);
+}
+
+// The context a name needs when it is not mapped the common way.
+NameContext ContextFor(std::string_view name) {
+  NameContext context;
+  if (const auto prefix = FindWinePrefix()) {
+    context.winePrefix = WithoutTrailingSlashes(std::string(prefix->directory));
+    context.winePrefix->append(prefix->below);
+  }
+  if (NeedsCurrentDirectory(name)) {
+    std::array<char, PATH_MAX> cwd{};
+    if (::getcwd(cwd.data(), cwd.size()) != nullptr) {
+      context.currentDirectory = std::string(cwd.data());
+    }
+  }
+  return context;
+}
+
+// `name` mapped for its first open: the common way, else as MapWindowsName
+// maps it in `context`, which is then filled for the search to use.
+bool MapForOpening(std::string_view name, FixedPath& path, std::optional<NameContext>& context) {
+  if (MapCommonName(name, path)) return true;
+  path.Truncate(0);
+  context = ContextFor(name);
+  const auto mapped = MapWindowsName(name, *context);
+  return mapped && path.Append(*mapped);
+}
+
 }  // namespace
 
 NameContext ProcessNameContext() {
@@ -630,27 +805,18 @@ std::optional<std::string> MapWindowsName(std::string_view name,
 }
 
 int OpenWindowsName(std::string_view name, int flags) {
-  NameContext context;
-  if (const auto prefix = FindWinePrefix()) {
-    context.winePrefix = WithoutTrailingSlashes(std::string(prefix->directory));
-    context.winePrefix->append(prefix->below);
-  }
-  if (NeedsCurrentDirectory(name)) {
-    std::array<char, PATH_MAX> cwd{};
-    if (::getcwd(cwd.data(), cwd.size()) != nullptr) {
-      context.currentDirectory = std::string(cwd.data());
-    }
-  }
   // The path as written is the common case and costs one open; the search
   // without regard to case runs only when an entry on the way is missing.
-  const auto exact = MapWindowsName(name, context);
-  if (!exact) {
+  FixedPath exact;
+  std::optional<NameContext> context;
+  if (!MapForOpening(name, exact, context)) {
     errno = ENOENT;
     return -1;
   }
-  const int fd = ::open(exact->c_str(), flags);
+  const int fd = ::open(exact.c_str(), flags);
   if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
-  const auto found = ResolveWindowsName(name, context);
+  if (!context) context = ContextFor(name);
+  const auto found = ResolveWindowsName(name, *context);
   if (!found) {
     errno = ENOENT;
     return -1;
