@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/text/ascii_case.h"
@@ -604,6 +605,15 @@ class FixedPath {
     bytes_[size_] = '\0';
     return true;
   }
+  // The room after the path, for a writer that then keeps `count` bytes of
+  // it with Grow.
+  [[nodiscard]] std::span<char> Spare() {
+    return std::span(bytes_).subspan(size_, kMaxPathLength - size_);
+  }
+  void Grow(std::size_t count) {
+    size_ += std::min(count, kMaxPathLength - size_);
+    bytes_[size_] = '\0';
+  }
   void Truncate(std::size_t size) {
     size_ = std::min(size, size_);
     bytes_[size_] = '\0';
@@ -638,61 +648,69 @@ constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
 }();
 
 // The components of `text` below the anchor that `path` holds, as
-// AppendNormalised forms them and Walk and MapWindowsName join them; `high`
-// is set when a byte past ASCII was seen. False when the general way must
-// decide: a component it would refuse or trim in the middle of a name, or a
-// path that grows too long on the way (a later ".." may still shorten it).
+// AppendNormalised forms them and Walk and MapWindowsName join them, in one
+// pass that writes each component as it reads it; `high` is set when a byte
+// past ASCII was seen. False when the general way must decide: a component
+// it would refuse or trim in the middle of a name, or a text too long to be
+// sure of its length before ".." shortens it.
 bool AppendCommonComponents(std::string_view text, FixedPath& path, bool& high) {
-  std::uint8_t seen = 0;
-  const std::size_t anchor = path.size();
+  // A byte written stands for a byte of the text; a '/' before the first
+  // component and one for a directory may come besides.
+  const std::span<char> spare = path.Spare();
+  if (text.size() + 2 > spare.size()) return false;
+  const bool anchorSlash = path.EndsInSlash();
+  std::size_t used = 0;
+  const auto endsInSlash = [&] { return used == 0 ? anchorSlash : spare[used - 1] == '/'; };
   bool trailingSeparator = false;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = start;
-    std::uint8_t kinds = 0;
-    for (; end < text.size(); ++end) {
-      const std::uint8_t kind = kByteKinds.at(static_cast<std::uint8_t>(text[end]));
-      if ((kind & kSeparatorByte) != 0) break;
-      kinds |= kind;
-    }
-    seen |= kinds;
-    std::string_view component = text.substr(start, end - start);
-    const bool last = end == text.size();
-    start = end + 1;
-    if (component.empty()) {
+  std::uint8_t seen = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if ((kByteKinds.at(static_cast<std::uint8_t>(text[at])) & kSeparatorByte) != 0) {
       trailingSeparator = true;
+      ++at;
       continue;
     }
     trailingSeparator = false;
-    const bool dots = component[0] == '.' && component.size() <= 2 &&
-                      (component.size() == 1 || component[1] == '.');
-    if (dots && component.size() == 1) continue;
-    if (dots) {
-      // Back to where the last component began, never into the anchor.
-      std::size_t cut = path.size();
-      while (cut > anchor && path.view()[cut - 1] != '/') --cut;
-      path.Truncate(cut > anchor ? cut - 1 : anchor);
+    const std::size_t before = used;
+    if (!endsInSlash()) spare[used++] = '/';
+    const std::size_t begin = used;
+    std::uint8_t kinds = 0;
+    for (; at < text.size(); ++at) {
+      const char c = text[at];
+      const std::uint8_t kind = kByteKinds.at(static_cast<std::uint8_t>(c));
+      if ((kind & kSeparatorByte) != 0) break;
+      kinds |= kind;
+      spare[used++] = c;
+    }
+    seen |= kinds;
+    const std::size_t length = used - begin;
+    if (spare[begin] == '.' && length <= 2 && (length == 1 || spare[begin + 1] == '.')) {
+      used = before;
+      if (length == 2) {
+        // Back to where the last component began, never into the anchor.
+        while (used > 0 && spare[used - 1] != '/') --used;
+        if (used > 0) --used;
+      }
       continue;
     }
-    if (last) {
-      while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
-        component.remove_suffix(1);
-      }
-      if (component.empty()) {
+    if (at == text.size()) {
+      while (used > begin && (spare[used - 1] == '.' || spare[used - 1] == ' ')) --used;
+      if (used == begin) {
+        used = before;
         trailingSeparator = true;
         continue;
       }
-    } else if (component.back() == '.') {
+    } else if (spare[used - 1] == '.') {
       return false;
     }
     if ((kinds & kRefusedByte) != 0) return false;
-    if (!path.EndsInSlash() && !path.Append('/')) return false;
-    if (!path.Append(component)) return false;
   }
   high = high || (seen & kHighByte) != 0;
   if (!text.empty() && IsSeparator(text.back())) trailingSeparator = true;
   // A name that ends in a separator denotes a directory, and so does its path.
-  return !trailingSeparator || path.EndsInSlash() || path.Append('/');
+  if (trailingSeparator && !endsInSlash()) spare[used++] = '/';
+  path.Grow(used);
+  return true;
 }
 
 // "X:\..." under the Wine prefix, or "/..." taken as a Unix path, in UTF-8;
