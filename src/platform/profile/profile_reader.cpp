@@ -135,6 +135,15 @@ struct Buffers {
   std::array<std::uint8_t, kRawSize> raw;
 };
 
+// For a file of at most kSmallFileLimit bytes, as most Win.ini files are:
+// room for all of its text at once, decoded (a byte becomes at most three,
+// as U+FFFD), so that no line of it is ever cut and it reads as through
+// Buffers. Small enough for any thread's stack.
+struct SmallBuffers {
+  std::array<std::uint8_t, 3 * kSmallFileLimit + kLongestCharacter> text;
+  std::array<std::uint8_t, kSmallFileLimit> raw;
+};
+
 struct Line {
   std::string_view text;  // without its line end
   bool cut = false;       // only the first kLineLimit bytes of a longer line
@@ -143,8 +152,9 @@ struct Line {
 class LineReader {
  public:
   // `fd` is read with pread up to `size` bytes.
-  LineReader(int fd, std::uint64_t size, Buffers& buffers)
-      : fd_(fd), size_(size), text_(buffers.text), raw_(buffers.raw) {}
+  LineReader(int fd, std::uint64_t size, std::span<std::uint8_t> text,
+             std::span<std::uint8_t> raw)
+      : fd_(fd), size_(size), text_(text), raw_(raw) {}
 
   // The next line; nothing at the end of the text, or when the file could
   // not be read (a line it cut short is not given).
@@ -336,15 +346,10 @@ class LineReader {
   bool failed_ = false;
 };
 
-}  // namespace
-
-std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
-                                             std::string_view section,
-                                             std::string_view key,
-                                             std::span<char> out) {
-  const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
-  if (!buffers) return std::nullopt;
-  LineReader lines(fd, size, *buffers);
+// The value of `key` in the first section named `section` of the text
+// `lines` gives, as ReadValueFromFile describes it.
+std::optional<std::size_t> FindValue(LineReader& lines, std::string_view section,
+                                     std::string_view key, std::span<char> out) {
   const std::string_view wantedSection = TrimBlanks(section);
   const std::string_view wantedKey = TrimBlanks(key);
   // The keys above the first header form a section without a name, and
@@ -383,6 +388,23 @@ std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
+                                             std::string_view section,
+                                             std::string_view key,
+                                             std::span<char> out) {
+  if (size <= kSmallFileLimit) {
+    SmallBuffers small;
+    LineReader lines(fd, size, small.text, small.raw);
+    return FindValue(lines, section, key, out);
+  }
+  const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
+  if (!buffers) return std::nullopt;
+  LineReader lines(fd, size, buffers->text, buffers->raw);
+  return FindValue(lines, section, key, out);
 }
 
 std::size_t CopyDefaultText(const char* text, std::span<char> out) {
