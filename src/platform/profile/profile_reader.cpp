@@ -346,10 +346,11 @@ class LineReader {
   bool failed_ = false;
 };
 
-// The value of `key` in the first section named `section` of the text
-// `lines` gives, as ReadValueFromFile describes it.
-std::optional<std::size_t> FindValue(LineReader& lines, std::string_view section,
+// ReadValueFromFile, through the buffers given.
+std::optional<std::size_t> FindValue(int fd, std::uint64_t size, std::span<std::uint8_t> textRoom,
+                                     std::span<std::uint8_t> rawRoom, std::string_view section,
                                      std::string_view key, std::span<char> out) {
+  LineReader lines(fd, size, textRoom, rawRoom);
   const std::string_view wantedSection = TrimBlanks(section);
   const std::string_view wantedKey = TrimBlanks(key);
   // The keys above the first header form a section without a name, and
@@ -398,13 +399,11 @@ std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
                                              std::span<char> out) {
   if (size <= kSmallFileLimit) {
     SmallBuffers small;
-    LineReader lines(fd, size, small.text, small.raw);
-    return FindValue(lines, section, key, out);
+    return FindValue(fd, size, small.text, small.raw, section, key, out);
   }
   const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
   if (!buffers) return std::nullopt;
-  LineReader lines(fd, size, buffers->text, buffers->raw);
-  return FindValue(lines, section, key, out);
+  return FindValue(fd, size, buffers->text, buffers->raw, section, key, out);
 }
 
 std::size_t CopyDefaultText(const char* text, std::span<char> out) {
