@@ -112,6 +112,13 @@ std::vector<Case> MakeCases(const Fixtures& fixtures) {
                                 std::string(kProductVersion) + kFileVersion, file, lines));
     }
   }
+  // The install folder in the form a Windows installer writes it, through
+  // the prefix's drive C:, beside the floor on the same files.
+  Case drive = QueryCase(fixtures, "String", kStringExport, kCompanyName, FileKind::Small, 3);
+  drive.name = "String/drive-c/ini3";
+  drive.iniPath = fixtures.DriveIni().path.string();
+  drive.winePrefix = fixtures.WinePrefix().string();
+  cases.push_back(std::move(drive));
   for (const std::size_t lines : kIniSweepLines) {
     cases.push_back(QueryCase(fixtures, "InstallPath", kInstallPathExport,
                               fixtures.Folder(FileKind::Small).installDir.string(),

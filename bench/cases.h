@@ -26,6 +26,7 @@ struct Case {
   // The floor over the same files, to set the case's ratio against.
   std::function<std::unique_ptr<Floor>()> makeFloor;
   std::string iniPath;  // set as WININI before the calls; empty: not read
+  std::string winePrefix;  // set as WINEPREFIX before the calls; empty: unset
   std::uint64_t iniBytesBeforeSection = 0;
 };
 

@@ -106,9 +106,9 @@ std::optional<ProgramFolder> CopyWineModule(const fs::path& root) {
 }
 
 // Filler in sections of 20 keys, then the install section, CRLF throughout.
-IniFile WriteIni(const fs::path& path, const fs::path& installDir, std::size_t lines) {
+IniFile WriteIni(const fs::path& path, const std::string& installDir, std::size_t lines) {
   const std::string section =
-      "[Quorvel Install]\r\nInstallDirectory=" + installDir.string() +
+      "[Quorvel Install]\r\nInstallDirectory=" + installDir +
       "\r\nPNInfoString=Quorvel family, see the About box\r\n";
   constexpr std::size_t kSectionLines = 3;
   std::string text;
@@ -150,9 +150,15 @@ Fixtures::Fixtures() {
     if (kind == FileKind::Small) lengths.assign(std::begin(kIniSweepLines), std::end(kIniSweepLines));
     for (const std::size_t lines : lengths) {
       const fs::path path = root_ / FileLabel(kind) / ("win-" + std::to_string(lines) + ".ini");
-      inis_[{kind, lines}] = WriteIni(path, folder.installDir, lines);
+      inis_[{kind, lines}] = WriteIni(path, folder.installDir.string(), lines);
     }
   }
+  const fs::path drive = folders_.at(FileKind::Small).installDir.parent_path();
+  winePrefix_ = root_ / "wine-prefix";
+  fs::create_directories(winePrefix_ / "dosdevices");
+  fs::create_directory_symlink(fs::relative(drive, winePrefix_ / "dosdevices"),
+                               winePrefix_ / "dosdevices/c:");
+  driveIni_ = WriteIni(drive / "win-3-drive-c.ini", "C:\\Quorvel", 3);
 }
 
 Fixtures::~Fixtures() {

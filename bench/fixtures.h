@@ -73,11 +73,18 @@ class Fixtures {
   [[nodiscard]] bool Has(FileKind kind) const { return folders_.count(kind) != 0; }
   [[nodiscard]] const ProgramFolder& Folder(FileKind kind) const;
   [[nodiscard]] const IniFile& Ini(FileKind kind, std::size_t lines) const;
+  // The small folder as a Wine prefix's drive C: (dosdevices/c: a link to
+  // the folder holding Quorvel/, as Wine links it to drive_c), and a 3-line
+  // Win.ini that names its install folder "C:\Quorvel".
+  [[nodiscard]] const std::filesystem::path& WinePrefix() const { return winePrefix_; }
+  [[nodiscard]] const IniFile& DriveIni() const { return driveIni_; }
 
  private:
   std::filesystem::path root_;
   std::map<FileKind, ProgramFolder> folders_;
   std::map<std::pair<FileKind, std::size_t>, IniFile> inis_;
+  std::filesystem::path winePrefix_;
+  IniFile driveIni_;
 };
 
 std::string IniLabel(std::size_t lines);

@@ -27,6 +27,11 @@ constexpr double kPeakBudgetSeconds = 2.0;
 
 void UseIni(const Case& c) {
   if (!c.iniPath.empty()) setenv("WININI", c.iniPath.c_str(), 1);
+  if (c.winePrefix.empty()) {
+    unsetenv("WINEPREFIX");
+  } else {
+    setenv("WINEPREFIX", c.winePrefix.c_str(), 1);
+  }
 }
 
 // The first call also checks the answer, so that no case times a failure.

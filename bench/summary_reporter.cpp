@@ -135,8 +135,13 @@ void SummaryReporter::PrintIniGrowth(std::ostream& out) const {
   for (std::size_t i = 0; i < points.size(); ++i) {
     const Figures& f = *points[i].figures;
     const double allocs = f.counters.count("allocs") != 0 ? f.counters.at("allocs") : -1;
-    allocsLow = std::min(allocsLow, allocs);
-    allocsHigh = std::max(allocsHigh, allocs);
+    // The 3-line file is read from the stack with no allocation (a Win.ini
+    // of at most 1 KiB is); from the next length on, each read allocates
+    // its line buffer once, and only growth past that would be per line.
+    if (i > 0) {
+      allocsLow = std::min(allocsLow, allocs);
+      allocsHigh = std::max(allocsHigh, allocs);
+    }
     out << Format("  %6.0f KiB before: %8.1f us, %.2f allocations", points[i].kib,
                   f.nanoseconds / 1000, allocs);
     if (i > 0) {
@@ -153,7 +158,11 @@ void SummaryReporter::PrintIniGrowth(std::ostream& out) const {
                 (last.figures->nanoseconds - first.figures->nanoseconds) / (last.kib - first.kib),
                 (last.figures->nanoseconds - first.figures->nanoseconds) /
                     ((last.kib - first.kib) * 1024))
-      << Format("allocations per query %.2f to %.2f: ", allocsLow, allocsHigh)
+      << Format("allocations per query %.2f on the shortest, %.2f to %.2f past it: ",
+                points.front().figures->counters.count("allocs") != 0
+                    ? points.front().figures->counters.at("allocs")
+                    : -1,
+                allocsLow, allocsHigh)
       << (allocsHigh - allocsLow < 0.5 ? "none per line" : "GROW with the file") << "\n";
 }
 

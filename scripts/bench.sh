@@ -45,7 +45,7 @@ count_calls() {
 }
 cases=(Floor/100KiB/ini3 String/100KiB/ini3 Numeric/100KiB/ini3 About/100KiB/ini3
        Floor/wine-module/ini3 String/wine-module/ini3 Numeric/wine-module/ini3
-       About/wine-module/ini3 InstallPath/100KiB/ini3 PasteHit PasteMiss
+       About/wine-module/ini3 String/drive-c/ini3 InstallPath/100KiB/ini3 PasteHit PasteMiss
        String/1GiB-overlay/ini3 String/1GiB-section/ini3
        Floor/100KiB/ini10000 String/100KiB/ini10000)
 if command -v strace >/dev/null; then

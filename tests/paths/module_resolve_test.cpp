@@ -1,12 +1,15 @@
 // Name → path resolution over a real directory tree.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "platform/module/resolve_name.h"
 #include "support/scoped_state.h"
@@ -172,6 +175,58 @@ TEST_F(ResolveTest, MappingTakesComponentsAsWrittenAndMarksDirectories) {
             prefix_ + "/dosdevices/unc/Server/Share/x");
   // A name that starts with '/' is first a Unix path.
   EXPECT_EQ(MapWindowsName(tree_ + "/Dir", Context()), tree_ + "/Dir");
+}
+
+// The file a descriptor refers to is the file the resolver names: the name
+// taken as written opens it at once, and one that differs in case or needs
+// the rarer rules finds it after the search.
+TEST_F(ResolveTest, OpeningFindsTheFileTheNameDenotes) {
+  const ScopedCurrentPath restoreDirectory;
+  fs::current_path(tree_ + "/sub");
+  Touch(root_ / "tree/Dir/M\xC3\xBCller.txt");
+  ScopedEnv winePrefix("WINEPREFIX", prefix_ + "//");
+  const auto sameFile = [](int fd, const fs::path& expected) {
+    struct stat opened {};
+    struct stat wanted {};
+    const bool same = fd >= 0 && ::fstat(fd, &opened) == 0 &&
+                      ::stat(expected.c_str(), &wanted) == 0 &&
+                      opened.st_ino == wanted.st_ino && opened.st_dev == wanted.st_dev;
+    if (fd >= 0) ::close(fd);
+    return same;
+  };
+  const std::string tree = tree_;
+  const std::string app = "prefix/drive_c/Program Files/App/App.exe";
+  const std::pair<std::string, std::string> cases[] = {
+      {tree + "/Dir/file.dll", "tree/Dir/file.dll"},
+      {tree + "\\Dir/\\/file.dll", "tree/Dir/file.dll"},
+      {tree + "/Dir/missing/../file.dll", "tree/Dir/file.dll"},
+      {"/../../.." + tree + "/Dir/./file.dll", "tree/Dir/file.dll"},
+      {tree + "/Dir/file.dll. . ", "tree/Dir/file.dll"},
+      {tree + "/Dir./file.dll", "tree/Dir/file.dll"},
+      {tree + "/dir/FILE.dll", "tree/Dir/File.DLL"},
+      {tree + "/Dir/M\xC3\xBCller.txt", "tree/Dir/M\xC3\xBCller.txt"},
+      {tree + "/Dir/M\xFCller.txt", "tree/Dir/M\xC3\xBCller.txt"},
+      {"C:\\Program Files\\App\\App.exe", app},
+      {"C:/Program Files//App\\.\\App.exe.", app},
+      {"c:\\..\\..\\Program Files\\App\\App.exe", app},
+      {"c:\\program files\\app\\app.EXE", app},
+      {"deeper\\target.bin", "tree/sub/deeper/target.bin"},
+  };
+  for (const auto& [name, expected] : cases) {
+    EXPECT_TRUE(sameFile(gpvi::module::OpenWindowsName(name, O_RDONLY), root_ / expected))
+        << name;
+  }
+  // The prefix under $HOME when WINEPREFIX is unset.
+  fs::create_directories(root_ / "home/.wine/dosdevices");
+  fs::create_directory_symlink("../../../prefix/drive_c", root_ / "home/.wine/dosdevices/c:");
+  winePrefix.Set(std::nullopt);
+  const ScopedEnv home("HOME", (root_ / "home").string() + "/");
+  EXPECT_TRUE(sameFile(gpvi::module::OpenWindowsName("C:\\Program Files\\App\\App.exe", O_RDONLY),
+                       root_ / app));
+  // A file asked for as a directory is not opened.
+  errno = 0;
+  EXPECT_EQ(gpvi::module::OpenWindowsName(tree + "/Dir/file.dll/", O_RDONLY), -1);
+  EXPECT_EQ(errno, ENOENT);
 }
 
 TEST_F(ResolveTest, OpeningWhatIsNotThereSetsErrno) {

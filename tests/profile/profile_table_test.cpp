@@ -296,6 +296,32 @@ TEST(ProfileBuffer, LinesAcrossTheBufferEdge) {
   EXPECT_EQ(Profile("S", "Key", "def").text, "value");
 }
 
+// A file up to kSmallFileLimit bytes is read whole from the stack, a longer
+// one through the line buffer: files either side of that size, marked ones
+// whose every broken byte grows to three, read alike.
+TEST(ProfileBuffer, FilesEitherSideOfTheSmallFileLimit) {
+  const ScratchDir dir;
+  const auto file = dir.path() / "win.ini";
+  const ScopedEnv winini("WININI", file.string());
+  const std::string tail = "\n[S]\nKey=\xFF\xFEv\n";
+  const std::string replaced = "\xEF\xBF\xBD\xEF\xBF\xBDv";
+  for (std::size_t size = profile::kSmallFileLimit - 2; size <= profile::kSmallFileLimit + 2;
+       ++size) {
+    SCOPED_TRACE(size);
+    const std::size_t filler = size - 3 - 6 - tail.size();
+    WriteText(file, "\xEF\xBB\xBF[T]\nk=" + std::string(filler, '\xFF') + tail);
+    ASSERT_EQ(std::filesystem::file_size(file), size);
+    EXPECT_EQ(Profile("S", "Key", "def").text, replaced);
+    const std::string plain = "[T]\nk=" + std::string(size - 6 - tail.size(), 'x') + tail;
+    WriteText(file, plain);
+    EXPECT_EQ(Profile("S", "Key", "def").text, "\xFF\xFEv");
+    WriteText(file, EncodeUtf16("[T]\nk=" + std::string((size - 2) / 2 - 6 - 11, 'x') +
+                                    "\n[S]\nKey=v\n",
+                                true));
+    EXPECT_EQ(Profile("S", "Key", "def").text, "v");
+  }
+}
+
 // Not a check: with GPVI_PROFILE_ORACLE_DIR set, writes every row as files
 // for tests/profile/oracle/compare-profile.sh, which asks Wine.
 TEST(ProfileOracle, WriteCases) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "platform/text/ascii_case.h"
@@ -584,6 +585,198 @@ bool NeedsCurrentDirectory(std::string_view name) {
   return true;
 }
 
+// ---------------------------------------------------------------------------
+// Opening. Most names a query opens are a drive letter's or a Unix path
+// that is well-formed UTF-8 and needs none of the rarer rules: those are
+// mapped straight into a buffer on the stack, as MapWindowsName maps them,
+// with no allocation and no look at the current directory. Any other name,
+// or one that trips a rule on the way, goes the general way.
+
+// A path of at most kMaxPathLength bytes, built in place and terminated.
+class FixedPath {
+ public:
+  FixedPath() { bytes_[0] = '\0'; }
+
+  [[nodiscard]] const char* c_str() const { return bytes_.data(); }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] std::string_view view() const { return {bytes_.data(), size_}; }
+  [[nodiscard]] bool EndsInSlash() const { return size_ > 0 && bytes_[size_ - 1] == '/'; }
+
+  // False, leaving the path as it was, when the text does not fit.
+  bool Append(std::string_view text) {
+    if (text.size() > kMaxPathLength - size_) return false;
+    std::copy(text.begin(), text.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += text.size();
+    bytes_[size_] = '\0';
+    return true;
+  }
+  bool Append(char c) {
+    if (size_ == kMaxPathLength) return false;
+    bytes_[size_++] = c;
+    bytes_[size_] = '\0';
+    return true;
+  }
+  // The room after the path, for a writer that then keeps `count` bytes of
+  // it with Grow.
+  [[nodiscard]] std::span<char> Spare() {
+    return std::span(bytes_).subspan(size_, kMaxPathLength - size_);
+  }
+  void Grow(std::size_t count) {
+    size_ += std::min(count, kMaxPathLength - size_);
+    bytes_[size_] = '\0';
+  }
+  void Truncate(std::size_t size) {
+    size_ = std::min(size, size_);
+    bytes_[size_] = '\0';
+  }
+
+ private:
+  // Not zeroed, as only the bytes up to the terminator are ever read.
+  std::array<char, kMaxPathLength + 1> bytes_;
+  std::size_t size_ = 0;
+};
+
+// What a byte of a name is to the common mapping, as bits: IsSeparator,
+// IsWindowsFileName's refusals and the bytes past ASCII, in one table so
+// that a name is classified in one pass.
+constexpr std::uint8_t kSeparatorByte = 1;
+constexpr std::uint8_t kRefusedByte = 2;
+constexpr std::uint8_t kHighByte = 4;
+constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    const auto byte = static_cast<char>(c);
+    if (c < 0x20U || byte == '"' || byte == '*' || byte == '<' || byte == '>' ||
+        byte == '?' || byte == '|') {
+      kinds.at(c) = kRefusedByte;
+    } else if (IsSeparator(byte)) {
+      kinds.at(c) = kSeparatorByte;
+    } else if (c >= 0x80U) {
+      kinds.at(c) = kHighByte;
+    }
+  }
+  return kinds;
+}();
+
+// The components of `text` below the anchor that `path` holds, as
+// AppendNormalised forms them and Walk and MapWindowsName join them, in one
+// pass that writes each component as it reads it; `high` is set when a byte
+// past ASCII was seen. False when the general way must decide: a component
+// it would refuse or trim in the middle of a name, or a text too long to be
+// sure of its length before ".." shortens it.
+bool AppendCommonComponents(std::string_view text, FixedPath& path, bool& high) {
+  // A byte written stands for a byte of the text; a '/' before the first
+  // component and one for a directory may come besides.
+  const std::span<char> spare = path.Spare();
+  if (text.size() + 2 > spare.size()) return false;
+  const bool anchorSlash = path.EndsInSlash();
+  std::size_t used = 0;
+  const auto endsInSlash = [&] { return used == 0 ? anchorSlash : spare[used - 1] == '/'; };
+  bool trailingSeparator = false;
+  std::uint8_t seen = 0;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    if ((kByteKinds.at(static_cast<std::uint8_t>(text[at])) & kSeparatorByte) != 0) {
+      trailingSeparator = true;
+      ++at;
+      continue;
+    }
+    trailingSeparator = false;
+    const std::size_t before = used;
+    if (!endsInSlash()) spare[used++] = '/';
+    const std::size_t begin = used;
+    std::uint8_t kinds = 0;
+    for (; at < text.size(); ++at) {
+      const char c = text[at];
+      const std::uint8_t kind = kByteKinds.at(static_cast<std::uint8_t>(c));
+      if ((kind & kSeparatorByte) != 0) break;
+      kinds |= kind;
+      spare[used++] = c;
+    }
+    seen |= kinds;
+    const std::size_t length = used - begin;
+    if (spare[begin] == '.' && length <= 2 && (length == 1 || spare[begin + 1] == '.')) {
+      used = before;
+      if (length == 2) {
+        // Back to where the last component began, never into the anchor.
+        while (used > 0 && spare[used - 1] != '/') --used;
+        if (used > 0) --used;
+      }
+      continue;
+    }
+    if (at == text.size()) {
+      while (used > begin && (spare[used - 1] == '.' || spare[used - 1] == ' ')) --used;
+      if (used == begin) {
+        used = before;
+        trailingSeparator = true;
+        continue;
+      }
+    } else if (spare[used - 1] == '.') {
+      return false;
+    }
+    if ((kinds & kRefusedByte) != 0) return false;
+  }
+  high = high || (seen & kHighByte) != 0;
+  if (!text.empty() && IsSeparator(text.back())) trailingSeparator = true;
+  // A name that ends in a separator denotes a directory, and so does its path.
+  if (trailingSeparator && !endsInSlash()) spare[used++] = '/';
+  path.Grow(used);
+  return true;
+}
+
+// "X:\..." under the Wine prefix, or "/..." taken as a Unix path, in UTF-8;
+// false for any other name.
+bool MapCommonName(std::string_view name, FixedPath& path) {
+  bool high = false;
+  if (IsUnixRooted(name)) {
+    if (!path.Append('/') || !AppendCommonComponents(name, path, high)) return false;
+    return !high || IsWellFormedUtf8(name);
+  }
+  if (!IsDriveLetterPrefix(name) || name.size() < 3 || !IsSeparator(name[2])) return false;
+  // The anchor as DriveRoot builds it: the prefix without trailing slashes
+  // (but "/" itself), then "dosdevices/x:".
+  const auto prefix = FindWinePrefix();
+  if (!prefix) return false;
+  std::string_view directory = prefix->directory;
+  while (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
+  if (!path.Append(directory) || !path.Append(prefix->below)) return false;
+  std::string_view joined = path.view();
+  while (joined.size() > 1 && joined.back() == '/') joined.remove_suffix(1);
+  path.Truncate(joined.size());
+  if (joined != "/" && !path.Append('/')) return false;
+  if (!path.Append("dosdevices/") || !path.Append(FoldAsciiCase(name[0])) ||
+      !path.Append(':') || !AppendCommonComponents(name.substr(2), path, high)) {
+    return false;
+  }
+  return !high || IsWellFormedUtf8(name);
+}
+
+// The context a name needs when it is not mapped the common way.
+NameContext ContextFor(std::string_view name) {
+  NameContext context;
+  if (const auto prefix = FindWinePrefix()) {
+    context.winePrefix = WithoutTrailingSlashes(std::string(prefix->directory));
+    context.winePrefix->append(prefix->below);
+  }
+  if (NeedsCurrentDirectory(name)) {
+    std::array<char, PATH_MAX> cwd{};
+    if (::getcwd(cwd.data(), cwd.size()) != nullptr) {
+      context.currentDirectory = std::string(cwd.data());
+    }
+  }
+  return context;
+}
+
+// `name` mapped for its first open: the common way, else as MapWindowsName
+// maps it in `context`, which is then filled for the search to use.
+bool MapForOpening(std::string_view name, FixedPath& path, std::optional<NameContext>& context) {
+  if (MapCommonName(name, path)) return true;
+  path.Truncate(0);
+  context = ContextFor(name);
+  const auto mapped = MapWindowsName(name, *context);
+  return mapped && path.Append(*mapped);
+}
+
 }  // namespace
 
 NameContext ProcessNameContext() {
@@ -641,29 +834,25 @@ std::optional<std::string> MapWindowsName(std::string_view name,
 }
 
 int OpenWindowsName(std::string_view name, int flags) {
-  NameContext context;
-  if (const auto prefix = FindWinePrefix()) {
-    context.winePrefix = WithoutTrailingSlashes(std::string(prefix->directory));
-    context.winePrefix->append(prefix->below);
-  }
-  if (NeedsCurrentDirectory(name)) {
-    std::array<char, PATH_MAX> cwd{};
-    if (::getcwd(cwd.data(), cwd.size()) != nullptr) {
-      context.currentDirectory = std::string(cwd.data());
-    }
-  }
   // The path as written is the common case and costs one open; the search
   // without regard to case runs only when an entry on the way is missing.
-  const auto exact = MapWindowsName(name, context);
-  if (!exact) {
+  FixedPath exact;
+  std::optional<NameContext> context;
+  if (!MapForOpening(name, exact, context)) {
     trace::Report([&](auto& o) { o.NameMapped(name, "", ENOENT); });
     errno = ENOENT;
     return -1;
   }
-  const int fd = ::open(exact->c_str(), flags);
-  trace::Report([&](auto& o) { o.NameMapped(name, *exact, fd >= 0 ? 0 : errno); });
-  if (fd >= 0 || (errno != ENOENT && errno != ENOTDIR)) return fd;
-  const auto found = ResolveWindowsName(name, context);
+  const int fd = ::open(exact.c_str(), flags);
+  const int openError = fd >= 0 ? 0 : errno;
+  trace::Report([&](auto& o) { o.NameMapped(name, exact.view(), openError); });
+  if (fd >= 0) return fd;
+  if (openError != ENOENT && openError != ENOTDIR) {
+    errno = openError;
+    return -1;
+  }
+  if (!context) context = ContextFor(name);
+  const auto found = ResolveWindowsName(name, *context);
   trace::Report([&](auto& o) { o.NameSearched(found.value_or("")); });
   if (!found) {
     errno = ENOENT;

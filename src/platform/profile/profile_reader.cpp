@@ -136,6 +136,15 @@ struct Buffers {
   std::array<std::uint8_t, kRawSize> raw;
 };
 
+// For a file of at most kSmallFileLimit bytes, as most Win.ini files are:
+// room for all of its text at once, decoded (a byte becomes at most three,
+// as U+FFFD), so that no line of it is ever cut and it reads as through
+// Buffers. Small enough for any thread's stack.
+struct SmallBuffers {
+  std::array<std::uint8_t, 3 * kSmallFileLimit + kLongestCharacter> text;
+  std::array<std::uint8_t, kSmallFileLimit> raw;
+};
+
 struct Line {
   std::string_view text;  // without its line end
   bool cut = false;       // only the first kLineLimit bytes of a longer line
@@ -144,8 +153,9 @@ struct Line {
 class LineReader {
  public:
   // `fd` is read with pread up to `size` bytes.
-  LineReader(int fd, std::uint64_t size, Buffers& buffers)
-      : fd_(fd), size_(size), text_(buffers.text), raw_(buffers.raw) {}
+  LineReader(int fd, std::uint64_t size, std::span<std::uint8_t> text,
+             std::span<std::uint8_t> raw)
+      : fd_(fd), size_(size), text_(text), raw_(raw) {}
 
   // The next line; nothing at the end of the text, or when the file could
   // not be read (a line it cut short is not given).
@@ -362,15 +372,11 @@ class LineReader {
   bool afterCr_ = false;
 };
 
-}  // namespace
-
-std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
-                                             std::string_view section,
-                                             std::string_view key,
-                                             std::span<char> out) {
-  const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
-  if (!buffers) return std::nullopt;
-  LineReader lines(fd, size, *buffers);
+// ReadValueFromFile, through the buffers given.
+std::optional<std::size_t> FindValue(int fd, std::uint64_t size, std::span<std::uint8_t> textRoom,
+                                     std::span<std::uint8_t> rawRoom, std::string_view section,
+                                     std::string_view key, std::span<char> out) {
+  LineReader lines(fd, size, textRoom, rawRoom);
   const std::string_view wantedSection = TrimBlanks(section);
   const std::string_view wantedKey = TrimBlanks(key);
   // The keys above the first header form a section without a name, and
@@ -414,6 +420,21 @@ std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
     }
   }
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
+                                             std::string_view section,
+                                             std::string_view key,
+                                             std::span<char> out) {
+  if (size <= kSmallFileLimit) {
+    SmallBuffers small;
+    return FindValue(fd, size, small.text, small.raw, section, key, out);
+  }
+  const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
+  if (!buffers) return std::nullopt;
+  return FindValue(fd, size, buffers->text, buffers->raw, section, key, out);
 }
 
 std::size_t CopyDefaultText(const char* text, std::span<char> out) {

@@ -15,6 +15,11 @@ namespace gpvi::profile {
 // first kLineLimit bytes, the rest skipped up to its line end.
 inline constexpr std::size_t kLineLimit = std::size_t{64} * 1024;
 
+// A file of at most this many bytes is read whole through a buffer on the
+// stack that holds its text decoded, with no allocation; a larger one
+// through kLineLimit on the heap. Both read a file alike.
+inline constexpr std::size_t kSmallFileLimit = 1024;
+
 // The value of `key` in the first section named `section` (both trimmed
 // here, matched without regard to ASCII case) of file `fd`, read with pread
 // up to `size` bytes (fstat's; a file now shorter ends sooner), copied into

@@ -1,5 +1,9 @@
 #include "platform/version/utf16_text.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
 #include "platform/text/ascii_case.h"
 #include "platform/text/utf8_encoding.h"
 
@@ -7,6 +11,30 @@ namespace gpvi::version {
 namespace {
 
 constexpr char32_t kReplacement = 0xFFFD;
+
+// The key units from `at` that equal the name's bytes written alike, four
+// at a time while the bytes are ASCII and not NUL (each unit is then one
+// byte of the name): the exact run most matching keys are. A short count;
+// the unit-by-unit walk goes on from there.
+std::size_t ExactAsciiRun(const std::uint8_t* units, const char* name, std::size_t count) {
+  std::size_t at = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; at + 4 <= count; at += 4) {
+      std::uint64_t four = 0;
+      std::uint32_t bytes = 0;
+      std::memcpy(&four, units + 2 * at, sizeof four);
+      std::memcpy(&bytes, name + at, sizeof bytes);
+      const std::uint64_t wide = std::uint64_t{bytes & 0xFFU} |
+                                 (std::uint64_t{bytes & 0xFF00U} << 8U) |
+                                 (std::uint64_t{bytes & 0xFF0000U} << 16U) |
+                                 (std::uint64_t{bytes & 0xFF000000U} << 24U);
+      const bool asciiWithoutNul =
+          ((bytes | ((bytes - 0x01010101U) & ~bytes)) & 0x80808080U) == 0;
+      if (four != wide || !asciiWithoutNul) break;
+    }
+  }
+  return at;
+}
 
 // Walks the code points of a UTF-16LE text up to its first NUL.
 class CodePoints {
@@ -68,18 +96,25 @@ std::optional<std::size_t> MatchKey(ByteView key, std::string_view name) {
   // unit or byte beyond it compares the rest as UTF-8.
   const std::size_t units = key.size() / 2;
   const std::uint8_t* in = key.data();
-  std::size_t at = 0;
-  for (; at < units; ++at) {
-    const auto low = in[2 * at];
-    if (in[2 * at + 1] != 0 || low >= 0x80) break;
-    if (low == 0) return at == name.size() ? std::optional<std::size_t>(2 * at) : std::nullopt;
-    if (at == name.size()) return std::nullopt;
+  const std::size_t common = std::min(units, name.size());
+  std::size_t at = ExactAsciiRun(in, name.data(), common);
+  for (; at < common; ++at) {
+    const unsigned unit = in[2 * at] | (unsigned{in[2 * at + 1]} << 8U);
     const auto wanted = static_cast<std::uint8_t>(name[at]);
-    if (low == wanted) continue;
-    if (wanted >= 0x80) break;
-    if (FoldAscii(low) != FoldAscii(wanted)) return std::nullopt;
+    if (unit == wanted && wanted != 0 && wanted < 0x80) continue;
+    if (unit >= 0x80 || wanted >= 0x80) break;
+    // Both ASCII: a NUL ends the key before the name.
+    if (unit == 0 || FoldAscii(static_cast<std::uint8_t>(unit)) != FoldAscii(wanted)) {
+      return std::nullopt;
+    }
   }
-  if (at == units) return at == name.size() ? std::optional<std::size_t>(2 * at) : std::nullopt;
+  if (at == common) {
+    // The name ends here: so must the key, at its NUL or its node's end. A
+    // key unit that is not NUL adds at least one byte the name lacks.
+    if (at < name.size()) return std::nullopt;
+    if (at == units || (in[2 * at] | in[2 * at + 1]) == 0) return 2 * at;
+    return std::nullopt;
+  }
   // From here units and bytes part: the units are counted by the walk.
   const ByteView rest = *key.From(2 * at);
   CodePoints points(rest);

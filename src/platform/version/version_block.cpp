@@ -1,6 +1,8 @@
 #include "platform/version/version_block.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "platform/version/utf16_text.h"
 
@@ -69,8 +71,19 @@ std::optional<Node> ReadNode(ByteView block, std::uint64_t start, std::uint64_t 
   if (length < kNodeHeader) return std::nullopt;
   const std::uint64_t end = std::min<std::uint64_t>(start + length, limit);
   std::uint64_t keyEnd = start + kNodeHeader;
-  // end lies inside the block, so every unit read here is there.
+  // end lies inside the block, so every unit read here is there: four
+  // units at a time while none of them is NUL, then one by one.
   const std::uint8_t* bytes = block.data();
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr std::uint64_t kLow = 0x0001000100010001U;
+    constexpr std::uint64_t kHigh = 0x8000800080008000U;
+    while (keyEnd + 8 <= end) {
+      std::uint64_t four = 0;
+      std::memcpy(&four, bytes + keyEnd, sizeof four);
+      if (((four - kLow) & ~four & kHigh) != 0) break;
+      keyEnd += 8;
+    }
+  }
   while (keyEnd + 2 <= end && (bytes[keyEnd] | bytes[keyEnd + 1]) != 0) keyEnd += 2;
   return CompleteNode(block, start, end, keyEnd);
 }

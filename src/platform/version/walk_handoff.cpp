@@ -20,26 +20,27 @@ thread_local Kept kept;
 
 }  // namespace
 
+// Each function takes the thread's record once: in a loaded library every
+// naming of a thread-local variable may cost a call to find it.
 void HandOver(std::string_view name, ByteView raw) noexcept {
-  ForgetHandedOver();
+  Kept& mine = kept;
+  mine.present = false;
   try {
-    kept.name.assign(name);
-    kept.block.assign(raw.data(), raw.data() + raw.size());
-    kept.present = true;
+    mine.name.assign(name);
+    mine.block.assign(raw.data(), raw.data() + raw.size());
+    mine.present = true;
   } catch (...) {
-    ForgetHandedOver();
+    mine.present = false;
   }
 }
 
 std::optional<ByteView> HandedOver(std::string_view name) noexcept {
-  if (!kept.present || kept.name != name) return std::nullopt;
-  return ByteView(kept.block.data(), kept.block.size());
+  const Kept& mine = kept;
+  if (!mine.present || mine.name != name) return std::nullopt;
+  return ByteView(mine.block.data(), mine.block.size());
 }
 
-void ForgetHandedOver() noexcept {
-  kept.present = false;
-  kept.name.clear();
-  kept.block.clear();
-}
+// What was kept can no longer be taken; its room stays for the next hand-over.
+void ForgetHandedOver() noexcept { kept.present = false; }
 
 }  // namespace gpvi::version
