@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+
 #include "windows_text.h"
 
 namespace gpvi::wintest {
@@ -95,6 +97,34 @@ bool WinIni::Write(const std::string& bytes) {
   const FILETIME written = ToFileTime(nextWriteTime_);
   ok = SetFileTime(file, nullptr, nullptr, &written) != FALSE && ok;
   return CloseHandle(file) != FALSE && ok;
+}
+
+test::Bytes VersionPe(const std::string& company) {
+  return test::BuildPeWithVersion(test::TypicalVersion({{"CompanyName", company}}));
+}
+
+test::Bytes Szdd(const test::Bytes& plain) {
+  test::Bytes out = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33, 'A', 0};
+  for (unsigned shift = 0; shift < 32; shift += 8) {
+    out.push_back(static_cast<std::uint8_t>(plain.size() >> shift));
+  }
+  for (std::size_t i = 0; i < plain.size(); i += 8) {
+    out.push_back(0xFF);
+    const std::size_t end = std::min(plain.size(), i + 8);
+    out.insert(out.end(), plain.begin() + static_cast<std::ptrdiff_t>(i),
+               plain.begin() + static_cast<std::ptrdiff_t>(end));
+  }
+  return out;
+}
+
+test::Bytes NeStub() {
+  test::Bytes bytes(0x80, 0);
+  bytes[0] = 'M';
+  bytes[1] = 'Z';
+  bytes[0x3C] = 0x40;
+  bytes[0x40] = 'N';
+  bytes[0x41] = 'E';
+  return bytes;
 }
 
 }  // namespace gpvi::wintest

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "support/pe_writer.h"
+
 namespace gpvi::wintest {
 
 // Creates the folder and every missing parent (UTF-8, '\'-separated).
@@ -18,6 +20,17 @@ bool WriteFileBytes(const std::string& path, const std::vector<std::uint8_t>& by
 void RemoveTree(const std::string& folder);
 
 bool FileExists(const std::string& path);
+
+// A program image whose only version string is CompanyName `company`, so an
+// answer tells which file was read.
+test::Bytes VersionPe(const std::string& company);
+
+// `plain` in the LZ format of COMPRESS.EXE ("SZDD"), every byte stored as a
+// literal: a flag byte of eight 1 bits before each eight bytes.
+test::Bytes Szdd(const test::Bytes& plain);
+
+// A 16-bit program's header: MZ, then "NE" where a PE has "PE\0\0".
+test::Bytes NeStub();
 
 // The system's Win.ini, which GetProfileStringA reads.
 class WinIni {

@@ -20,10 +20,6 @@ using test::Bytes;
 constexpr char kRoot[] = "C:\\gpvi\\targets";
 constexpr char kNoEntry[] = "No Win.ini entry found";
 
-Bytes VersionPe(const std::string& company) {
-  return test::BuildPeWithVersion(test::TypicalVersion({{"CompanyName", company}}));
-}
-
 // The same image with its PE header moved `delta` bytes further into the
 // file (a multiple of the file alignment): e_lfanew, the headers' size and
 // every section's file offset move with it.
@@ -47,31 +43,6 @@ Bytes WithHeaderMovedBy(std::uint32_t delta) {
         layout.sectionTable + delta + i * test::kSectionHeaderSize + test::kSectionPointerToRawData;
     if (u32(field) != 0) test::PatchU32(bytes, field, u32(field) + delta);
   }
-  return bytes;
-}
-
-// The LZ format of COMPRESS.EXE, every byte a literal (see version_probe.cpp).
-Bytes Szdd(const Bytes& plain) {
-  Bytes out = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33, 'A', 0};
-  for (unsigned shift = 0; shift < 32; shift += 8) {
-    out.push_back(static_cast<std::uint8_t>(plain.size() >> shift));
-  }
-  for (std::size_t i = 0; i < plain.size(); i += 8) {
-    out.push_back(0xFF);
-    const std::size_t end = std::min(plain.size(), i + 8);
-    out.insert(out.end(), plain.begin() + static_cast<std::ptrdiff_t>(i),
-               plain.begin() + static_cast<std::ptrdiff_t>(end));
-  }
-  return out;
-}
-
-Bytes NeHeader() {
-  Bytes bytes(0x80, 0);
-  bytes[0] = 'M';
-  bytes[1] = 'Z';
-  bytes[0x3C] = 0x40;
-  bytes[0x40] = 'N';
-  bytes[0x41] = 'E';
   return bytes;
 }
 
@@ -105,7 +76,7 @@ void RunFullPathCases(const LibraryExports& library, WinIni& winIni, TestReport&
       {"a PE whose header starts past the first kilobyte", Writes(WithHeaderMovedBy(0x800)),
        "far header"},
       {"a text file", Writes(Bytes{'h', 'e', 'l', 'l', 'o'}), kNoEntry},
-      {"a 16-bit program's header (NE)", Writes(NeHeader()), kNoEntry},
+      {"a 16-bit program's header (NE)", Writes(NeStub()), kNoEntry},
       {"an LZ-compressed PE", Writes(Szdd(VersionPe("compressed"))), kNoEntry},
       {"MZ whose header offset points past the end", Writes(PeOffsetPastTheEnd()), kNoEntry},
       {"a folder named Pano.exe",

@@ -29,41 +29,13 @@ namespace {
 
 using gpvi::test::Bytes;
 using gpvi::wintest::MakeFolders;
+using gpvi::wintest::NeStub;
 using gpvi::wintest::RemoveTree;
+using gpvi::wintest::Szdd;
+using gpvi::wintest::VersionPe;
 using gpvi::wintest::WriteFileBytes;
 
 constexpr char kRoot[] = "C:\\gpvi\\probe";
-
-Bytes VersionPe(const std::string& company) {
-  return gpvi::test::BuildPeWithVersion(gpvi::test::TypicalVersion({{"CompanyName", company}}));
-}
-
-// The LZ format of COMPRESS.EXE ("SZDD"), every byte stored as a literal:
-// a flag byte of eight 1 bits before each eight bytes.
-Bytes Szdd(const Bytes& plain) {
-  Bytes out = {'S', 'Z', 'D', 'D', 0x88, 0xF0, 0x27, 0x33, 'A', 0};
-  for (int shift = 0; shift < 32; shift += 8) {
-    out.push_back(static_cast<std::uint8_t>(plain.size() >> static_cast<unsigned>(shift)));
-  }
-  for (std::size_t i = 0; i < plain.size(); i += 8) {
-    out.push_back(0xFF);
-    const std::size_t end = std::min(plain.size(), i + 8);
-    out.insert(out.end(), plain.begin() + static_cast<std::ptrdiff_t>(i),
-               plain.begin() + static_cast<std::ptrdiff_t>(end));
-  }
-  return out;
-}
-
-// A 16-bit program's header: MZ, then "NE" where a PE has "PE\0\0".
-Bytes NeStub() {
-  Bytes bytes(0x80, 0);
-  bytes[0] = 'M';
-  bytes[1] = 'Z';
-  bytes[0x3C] = 0x40;
-  bytes[0x40] = 'N';
-  bytes[0x41] = 'E';
-  return bytes;
-}
 
 std::string CompanyOf(const char* name) {
   DWORD unused = 0;
