@@ -19,19 +19,10 @@ TEST_P(ScenarioTest, ExportsAnswerAsTheTableSays) {
   const Scenario& scenario = Scenarios()[GetParam()];
   SCOPED_TRACE(scenario.title);
   TempInstall install;
-  if (scenario.installDirLength != 0) install.PadInstallDir(scenario.installDirLength);
+  install.LayOut(scenario);
   const std::string dir = install.installDir().string();
-  install.WriteIni(WithInstallDir(scenario.winIni, dir));
-
   const ScopedCurrentPath restore;
   std::filesystem::current_path(install.base());
-  for (const auto& file : scenario.files) {
-    if (scenario.filesInWorkingDirectory) {
-      TempInstall::WriteFileAt(install.base() / file.path, file.bytes);
-    } else {
-      install.WriteFile(file.path, file.bytes);
-    }
-  }
 
   for (const auto& check : scenario.checks) {
     if (check.where == Platforms::WindowsOnly) continue;

@@ -33,6 +33,20 @@ class TempInstall {
   void WriteInstallIni(const std::string& extraLines = "") const {
     WriteIni(WithInstallDir(InstallIni(extraLines), installDir_.string()));
   }
+  // A scenario's Win.ini (naming installDir()) and its program files, in
+  // the install directory or, where the scenario says so, in base(), the
+  // folder a test makes current for relative targets.
+  void LayOut(const Scenario& scenario) {
+    if (scenario.installDirLength != 0) PadInstallDir(scenario.installDirLength);
+    WriteIni(WithInstallDir(scenario.winIni, installDir_.string()));
+    for (const auto& file : scenario.files) {
+      if (scenario.filesInWorkingDirectory) {
+        WriteFileAt(base() / file.path, file.bytes);
+      } else {
+        WriteFile(file.path, file.bytes);
+      }
+    }
+  }
   void WriteFile(const std::string& relative, const Bytes& bytes) const {
     WriteFileAt(installDir_ / relative, bytes);
   }

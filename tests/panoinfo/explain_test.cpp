@@ -272,17 +272,9 @@ TEST_P(ExplainedScenarioTest, AnswersAsTheLibraryDoes) {
   const Scenario& scenario = Scenarios()[GetParam()];
   SCOPED_TRACE(scenario.title);
   TempInstall install;
-  if (scenario.installDirLength != 0) install.PadInstallDir(scenario.installDirLength);
-  install.WriteIni(WithInstallDir(scenario.winIni, install.installDir().string()));
+  install.LayOut(scenario);
   const ScopedCurrentPath restore;
   std::filesystem::current_path(install.base());
-  for (const auto& file : scenario.files) {
-    if (scenario.filesInWorkingDirectory) {
-      TempInstall::WriteFileAt(install.base() / file.path, file.bytes);
-    } else {
-      install.WriteFile(file.path, file.bytes);
-    }
-  }
 
   const auto json = Explain({"--all"}, {{"WININI", install.iniPath().string()}});
   ASSERT_EQ(json.exitCode, 0) << json.err;
