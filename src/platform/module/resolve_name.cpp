@@ -41,53 +41,6 @@ constexpr bool IsDriveLetterPrefix(std::string_view text) {
 // read byte by byte as Windows-1252 (the whole name, as a file has one code
 // page), because Linux file names under Wine are UTF-8.
 
-// Windows-1252 0x80..0x9F; the five bytes it leaves undefined map to the C1
-// control of the same value, as MultiByteToWideChar maps them.
-constexpr std::array<char16_t, 32> kWindows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-constexpr bool IsContinuation(std::uint8_t byte) { return (byte & 0xC0U) == 0x80U; }
-
-// Well-formed as the Unicode standard defines it: shortest forms only, no
-// surrogates, nothing above U+10FFFF.
-bool IsWellFormedUtf8(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<std::uint8_t>(text[i]);
-    if (lead < 0x80U) {
-      ++i;
-      continue;
-    }
-    std::size_t length = 0;
-    std::uint8_t low = 0x80U;
-    std::uint8_t high = 0xBFU;
-    if (lead >= 0xC2U && lead <= 0xDFU) {
-      length = 2;
-    } else if (lead >= 0xE0U && lead <= 0xEFU) {
-      length = 3;
-      if (lead == 0xE0U) low = 0xA0U;
-      if (lead == 0xEDU) high = 0x9FU;
-    } else if (lead >= 0xF0U && lead <= 0xF4U) {
-      length = 4;
-      if (lead == 0xF0U) low = 0x90U;
-      if (lead == 0xF4U) high = 0x8FU;
-    } else {
-      return false;
-    }
-    if (length > text.size() - i) return false;
-    const auto second = static_cast<std::uint8_t>(text[i + 1]);
-    if (second < low || second > high) return false;
-    for (std::size_t k = 2; k < length; ++k) {
-      if (!IsContinuation(static_cast<std::uint8_t>(text[i + k]))) return false;
-    }
-    i += length;
-  }
-  return true;
-}
-
 // `name` itself when it is UTF-8, else its Windows-1252 reading written as
 // UTF-8 into `storage`.
 std::string_view AsUtf8(std::string_view name, std::string& storage) {
@@ -96,9 +49,7 @@ std::string_view AsUtf8(std::string_view name, std::string& storage) {
   storage.reserve(name.size() * 3);
   for (const char c : name) {
     const auto byte = static_cast<std::uint8_t>(c);
-    const char32_t code = (byte >= 0x80U && byte < 0xA0U) ? kWindows1252High.at(byte - 0x80U)
-                                                            : char32_t{byte};
-    const Utf8Bytes encoded = EncodeUtf8(code);
+    const Utf8Bytes encoded = EncodeUtf8(Windows1252CodePoint(byte));
     for (std::size_t k = 0; k < encoded.size; ++k) {
       storage.push_back(static_cast<char>(encoded.bytes.at(k)));
     }

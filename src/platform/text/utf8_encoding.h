@@ -1,9 +1,14 @@
-// One code point as UTF-8, the 8-bit code page of this platform.
+// UTF-8, the 8-bit code page of this platform, and Windows-1252, the code
+// page of the text a Windows program writes into Win.ini without a
+// byte-order mark. One reading for every caller: the name mapping, the
+// Win.ini stand-in and panoinfo's JSON all tell well-formed UTF-8 from other
+// bytes with the function below.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 namespace gpvi {
 
@@ -31,6 +36,59 @@ constexpr Utf8Bytes EncodeUtf8(char32_t c) {
     put(0x80 | (c & 0x3F));
   }
   return e;
+}
+
+// Length of the well-formed UTF-8 sequence at text[at], or 0 when the byte
+// there starts none. Follows the Unicode standard's table of well-formed
+// byte sequences: shortest forms only, no surrogates, nothing above
+// U+10FFFF, so the second byte's range depends on the first.
+constexpr std::size_t Utf8SequenceLength(std::string_view text, std::size_t at) {
+  const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text[at + i]); };
+  const std::uint8_t lead = byte(0);
+  if (lead < 0x80U) return 1;
+  std::size_t length = 0;
+  std::uint8_t secondLow = 0x80U;
+  std::uint8_t secondHigh = 0xBFU;
+  if (lead >= 0xC2U && lead <= 0xDFU) {
+    length = 2;
+  } else if (lead >= 0xE0U && lead <= 0xEFU) {
+    length = 3;
+    if (lead == 0xE0U) secondLow = 0xA0U;   // overlong below U+0800
+    if (lead == 0xEDU) secondHigh = 0x9FU;  // surrogates
+  } else if (lead >= 0xF0U && lead <= 0xF4U) {
+    length = 4;
+    if (lead == 0xF0U) secondLow = 0x90U;   // overlong below U+10000
+    if (lead == 0xF4U) secondHigh = 0x8FU;  // above U+10FFFF
+  } else {
+    return 0;
+  }
+  if (text.size() - at < length) return 0;
+  if (byte(1) < secondLow || byte(1) > secondHigh) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if ((byte(i) & 0xC0U) != 0x80U) return 0;
+  }
+  return length;
+}
+
+constexpr bool IsWellFormedUtf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = Utf8SequenceLength(text, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+// The code point a Windows-1252 byte stands for. 0x80..0x9F hold the
+// typographic characters; the five bytes the code page leaves undefined map
+// to the C1 control of the same value, as MultiByteToWideChar maps them.
+constexpr char32_t Windows1252CodePoint(std::uint8_t byte) {
+  constexpr std::array<char16_t, 32> kHigh = {
+      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+  return (byte >= 0x80U && byte < 0xA0U) ? char32_t{kHigh[byte - 0x80U]} : char32_t{byte};
 }
 
 }  // namespace gpvi
