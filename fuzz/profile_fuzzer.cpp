@@ -11,10 +11,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "memory_file.h"
 #include "platform/profile/profile_reader.h"
+#include "platform/text/utf8_encoding.h"
 #include "platform/win32_functions.h"
 #include "require.h"
 
@@ -75,11 +77,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (fallback == nullptr) return 0;
   const std::vector<std::uint8_t> ini(data, data + size);
   const std::string plain = Ask(ini, section, key, fallback, capacity);
+  using gpvi::fuzz::Require;
+  // Whatever the file holds, a value comes back in UTF-8 (and an ASCII
+  // default is UTF-8 too).
+  const std::string_view fallbackText(fallback);
+  if (std::all_of(fallbackText.begin(), fallbackText.end(),
+                  [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    Require(gpvi::IsWellFormedUtf8(plain), "the answer is well-formed UTF-8");
+  }
 
   // A text of ASCII alone reads the same behind a UTF-8 mark and as UTF-16
   // behind its mark: those go through the decoder, and their lines are as
   // long once decoded.
-  using gpvi::fuzz::Require;
   if (!std::all_of(ini.begin(), ini.end(), [](std::uint8_t c) { return c < 0x80; })) return 0;
   std::vector<std::uint8_t> utf8{0xEF, 0xBB, 0xBF};
   std::vector<std::uint8_t> utf16{0xFE, 0xFF};

@@ -15,6 +15,8 @@ default_packages=(
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 wine32:i386
+  # the installer stage: makensis builds an installer, run under Wine
+  nsis
   zip unzip lld llvm dpkg-dev man-db
 )
 if [ $# -gt 0 ]; then

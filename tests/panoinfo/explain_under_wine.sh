@@ -78,6 +78,13 @@ printf '[Other]\r\nInstallDirectory=C:\\Quorvel\r\n' >"$windows/win.ini"
 row "no install section" TQGetPanoCompanyName section-missing null null
 printf '[Quorvel Install]\r\nPNInfoString=x\r\n' >"$windows/win.ini"
 row "no InstallDirectory key" TQGetPanoInstallPath key-missing null null
+# What uninstallers that delete each key leave: the bare header. A section
+# is there, so the key is what is missing, as on Linux.
+printf '[Other]\r\nA=1\r\n[Quorvel Install]\r\n' >"$windows/win.ini"
+row "an empty install section" TQGetPanoInstallPath key-missing null null
+row "an empty install section, a version query" TQGetPanoCompanyName key-missing null null
+printf '[quorvel install]\r\n\r\n[Other]\r\nInstallDirectory=C:\\Quorvel\r\n' >"$windows/win.ini"
+row "an empty install section in other letter case" TQGetPanoCompanyName key-missing null null
 
 ini
 rm -f "$install/Pano.exe"

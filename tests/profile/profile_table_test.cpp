@@ -2,7 +2,8 @@
 // row asked through GetProfileStringA over a file, with LF, CRLF and CR-only
 // line ends where the row allows. Rows were checked against Wine's
 // GetPrivateProfileStringA with tests/profile/oracle; the rows where Wine
-// slips, or where a line is longer than the reader reads exactly, say so.
+// slips, where a line is longer than the reader reads exactly, or where our
+// answer is UTF-8 and Wine's the file's bytes, say so.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -77,6 +78,16 @@ const std::string kEurosLine = "[S]\nKey=" + kEuros + "\n";
 const std::string kFaces = "a" + Repeated("\xF0\x9F\x98\x80", 5000);
 const std::string kFacesLine = "[S]\nKey=" + kFaces + "\n";
 
+// A line longer than the reader reads exactly, cut by it inside "ö": the
+// piece of that character goes, the rest is still UTF-8; in a value that is
+// Windows-1252 anyway, every byte read counts.
+const std::string kCutCharacterValue = std::string(kLimit - 5, 'v') + "\xC3\xB6w";
+const std::string kCutCharacterLine = "[S]\nKey=" + kCutCharacterValue + "\n";
+const std::string kCutCharacterUtf8(kLimit - 5, 'v');
+const std::string kCut1252Value = "\xF6" + std::string(kLimit - 6, 'v') + "\xC3\xB6w";
+const std::string kCut1252Line = "[S]\nKey=" + kCut1252Value + "\n";
+const std::string kCut1252Answer = "\xC3\xB6" + std::string(kLimit - 6, 'v') + "\xC3\x83";
+
 const Row kRows[] = {
     // Names
     {.name = "PlainValue", .ini = "[S]\nKey=v\n", .expected = "v"},
@@ -87,7 +98,7 @@ const Row kRows[] = {
     {.name = "ArgumentsTrimmed", .ini = "[S]\nKey=v\n", .section = " S\t", .key = "\tKey ", .expected = "v"},
     {.name = "InnerBlanksMustMatch", .ini = "[S]\nK ey=v\n", .key = "K  ey", .expected = "def"},
     {.name = "TrimSetHasVtFfAndCtrlZ", .ini = "[S]\n\x1A\x0B\x0CKey\x1A=\x1Av\x1A\x0B\n", .expected = "v"},
-    {.name = "NoBreakSpaceKeptInValue", .ini = "[S]\nKey=a\xA0\n", .expected = "a\xA0"},
+    {.name = "NoBreakSpaceKeptInValue", .ini = "[S]\nKey=a\xA0\n", .expected = "a\xC2\xA0", .wine = "a\xA0"},
     {.name = "NoBreakSpaceKeptInName", .ini = "[S]\n\xA0Key=v\n", .expected = "def"},
     {.name = "EmptyKeyName", .ini = "[S]\n=first\n=second\n", .key = " ", .expected = "first"},
     // Sections
@@ -146,7 +157,8 @@ const Row kRows[] = {
     {.name = "QuotedExactFit", .ini = "[S]\nKey=\"abcdef\"\n", .capacity = 7, .expected = "abcdef", .wine = "abcde"},
     {.name = "QuotedCut", .ini = "[S]\nKey=\"abcdef\"\n", .capacity = 6, .expected = "abcde"},
     {.name = "QuotedLongCut", .ini = kLongQuoted, .capacity = 131, .expected = std::string_view(kLong).substr(0, 130)},
-    {.name = "CutInsideUtf8Character", .ini = "[S]\nKey=abc\xE2\x82\xAC\n", .capacity = 6, .expected = "abc\xE2\x82"},
+    // Wine cuts bytes; our answer is UTF-8 and is cut where a character starts.
+    {.name = "CutInsideUtf8Character", .ini = "[S]\nKey=abc\xE2\x82\xAC\n", .capacity = 6, .expected = "abc", .wine = "abc\xE2\x82"},
     {.name = "LongInnerBlankRun", .ini = kInnerBlankRun, .capacity = 131, .expected = kInnerBlankRunExpected},
     {.name = "LongInnerBlankRunCut", .ini = kInnerBlankRun, .capacity = 51, .expected = std::string_view(kInnerBlankRunExpected).substr(0, 50)},
     {.name = "LongTrailingBlankRun", .ini = kTrailingBlankRun, .capacity = 131, .expected = "a"},
@@ -162,6 +174,38 @@ const Row kRows[] = {
     // Names left null: Windows would list names; we give the default.
     {.name = "NullSection", .ini = "[S]\nKey=v\n", .section = nullptr, .expected = "def"},
     {.name = "NullKey", .ini = "[S]\nKey=v\n", .key = nullptr, .expected = "def"},
+    // Without a byte-order mark the answer is UTF-8 too: a value that is
+    // well-formed UTF-8 as it stands, any other read as Windows-1252, as
+    // installers write it. Wine answers the file's bytes.
+    {.name = "InstallerPathInWindows1252", .ini = "[Quorvel Install]\nInstallDirectory=C:\\Program Files (x86)\\Quorvel Systems\\Gr\xF6\xDF" "e\n", .section = "Quorvel Install", .key = "InstallDirectory", .capacity = 131, .expected = "C:\\Program Files (x86)\\Quorvel Systems\\Gr\xC3\xB6\xC3\x9F" "e", .wine = "C:\\Program Files (x86)\\Quorvel Systems\\Gr\xF6\xDF" "e"},
+    {.name = "InstallerPunctuationInWindows1252", .ini = "[S]\nKey=Lizenz: M\xFCller GmbH \x97 Z\xFCrich, \x84Pano\x93 8.1\n", .capacity = 131, .expected = "Lizenz: M\xC3\xBCller GmbH \xE2\x80\x94 Z\xC3\xBCrich, \xE2\x80\x9EPano\xE2\x80\x9C 8.1", .wine = "Lizenz: M\xFCller GmbH \x97 Z\xFCrich, \x84Pano\x93 8.1"},
+    // The euro sign, bytes the code page leaves undefined (their C1 control),
+    // letters of 0x8A and 0x9F, the no-break space and the last byte.
+    {.name = "Windows1252HighBytes", .ini = "[S]\nKey=\x80\x81\x8A\x8D\x8F\x90\x9D\x9F\xA0\xFF\n", .expected = "\xE2\x82\xAC\xC2\x81\xC5\xA0\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D\xC5\xB8\xC2\xA0\xC3\xBF", .wine = "\x80\x81\x8A\x8D\x8F\x90\x9D\x9F\xA0\xFF"},
+    {.name = "Utf8StaysAsWritten", .ini = "[S]\nKey=Gr\xC3\xB6\xC3\x9F" "e \xE2\x80\x94 \xF0\x9F\x98\x80\n", .expected = "Gr\xC3\xB6\xC3\x9F" "e \xE2\x80\x94 \xF0\x9F\x98\x80"},
+    // One byte that is no UTF-8 makes the whole value Windows-1252.
+    {.name = "MixedValueIsWindows1252", .ini = "[S]\nKey=M\xC3\xBCller \xFC\n", .expected = "M\xC3\x83\xC2\xBCller \xC3\xBC", .wine = "M\xC3\xBCller \xFC"},
+    // A surrogate's bytes and an overlong form look like UTF-8 and are not.
+    {.name = "SurrogateAndOverlongAreWindows1252", .ini = "[S]\nKey=\xED\xA0\x80 \xC0\xAF\n", .expected = "\xC3\xAD\xC2\xA0\xE2\x82\xAC \xC3\x80\xC2\xAF", .wine = "\xED\xA0\x80 \xC0\xAF"},
+    // Each value is read by itself, whatever the others in the file are.
+    {.name = "Utf8ValueBelowAWindows1252One", .ini = "[S]\nA=Gr\xF6\xDF" "e\nKey=Gr\xC3\xB6\xC3\x9F" "e\n", .expected = "Gr\xC3\xB6\xC3\x9F" "e"},
+    {.name = "Windows1252ValueAboveAUtf8One", .ini = "[S]\nKey=Gr\xF6\xDF" "e\nB=Gr\xC3\xB6\xC3\x9F" "e\n", .expected = "Gr\xC3\xB6\xC3\x9F" "e", .wine = "Gr\xF6\xDF" "e"},
+    {.name = "QuotedWindows1252", .ini = "[S]\nKey=\"Gr\xF6\xDF" "e\"\n", .expected = "Gr\xC3\xB6\xC3\x9F" "e", .wine = "Gr\xF6\xDF" "e"},
+    // What follows a NUL is lost before the value is looked at.
+    {.name = "BytesAfterANulDoNotDecide", .ini = "[S]\nKey=\xC3\xBC\0\xFC\n"sv, .expected = "\xC3\xBC"},
+    // The whole value decides, also what does not fit the buffer.
+    {.name = "BytesPastTheBufferDecide", .ini = "[S]\nKey=\xC3\xBC\xFC\n", .capacity = 3, .expected = "\xC3\x83", .wine = "\xC3\xBC"},
+    // Cut where a character starts, the count in bytes.
+    {.name = "Windows1252CutBeforeTwoBytes", .ini = "[S]\nKey=Gr\xF6\xDF" "e\n", .capacity = 4, .expected = "Gr", .wine = "Gr\xF6"},
+    {.name = "Windows1252CutAfterTwoBytes", .ini = "[S]\nKey=Gr\xF6\xDF" "e\n", .capacity = 5, .expected = "Gr\xC3\xB6", .wine = "Gr\xF6\xDF"},
+    {.name = "Windows1252CutBeforeThreeBytes", .ini = "[S]\nKey=a\x80\n", .capacity = 4, .expected = "a", .wine = "a\x80"},
+    {.name = "Windows1252ThreeBytesFit", .ini = "[S]\nKey=a\x80\n", .capacity = 5, .expected = "a\xE2\x82\xAC", .wine = "a\x80"},
+    {.name = "Utf8CutInsideFourBytes", .ini = "[S]\nKey=a\xF0\x9F\x98\x80\n", .capacity = 5, .expected = "a", .wine = "a\xF0\x9F\x98"},
+    {.name = "LineCutInsideACharacterStaysUtf8", .ini = kCutCharacterLine, .capacity = kRoomy, .expected = kCutCharacterUtf8, .wine = kCutCharacterValue},
+    {.name = "LineCutInWindows1252KeepsEveryByte", .ini = kCut1252Line, .capacity = kRoomy, .expected = kCut1252Answer, .wine = kCut1252Value},
+    // Byte-order marks: the decoded text is UTF-8, cut where a character starts.
+    {.name = "Utf8MarkCutAtCharacterStart", .ini = "[S]\nKey=abc\xE2\x82\xAC\n", .capacity = 6, .expected = "abc", .form = Form::kUtf8Mark},
+    {.name = "Utf16CutAtCharacterStart", .ini = "[S]\nKey=Gr\xC3\xB6\xC3\x9F" "e\n", .capacity = 4, .expected = "Gr", .form = Form::kUtf16Le},
     // Byte-order marks
     {.name = "Utf8MarkValidTextUnchanged", .ini = "[S]\nKey=\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBB\xBF\n", .expected = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBB\xBF", .form = Form::kUtf8Mark},
     // Behind a UTF-8 mark, each broken piece of UTF-8 is one U+FFFD (EF BF BD)
@@ -314,7 +358,7 @@ TEST(ProfileBuffer, FilesEitherSideOfTheSmallFileLimit) {
     EXPECT_EQ(Profile("S", "Key", "def").text, replaced);
     const std::string plain = "[T]\nk=" + std::string(size - 6 - tail.size(), 'x') + tail;
     WriteText(file, plain);
-    EXPECT_EQ(Profile("S", "Key", "def").text, "\xFF\xFEv");
+    EXPECT_EQ(Profile("S", "Key", "def").text, "\xC3\xBF\xC3\xBEv");  // Windows-1252
     WriteText(file, EncodeUtf16("[T]\nk=" + std::string((size - 2) / 2 - 6 - 11, 'x') +
                                     "\n[S]\nKey=v\n",
                                 true));

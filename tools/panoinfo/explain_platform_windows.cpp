@@ -17,6 +17,20 @@ bool EqualIgnoringCase(std::string_view a, std::string_view b) {
                         b.data(), static_cast<int>(b.size())) == CSTR_EQUAL;
 }
 
+// Whether the Win.ini file at `path` names the install section, in the
+// list of section names the profile functions give (each terminated, the
+// list by an empty one).
+bool ListsSection(const std::string& path) {
+  std::vector<char> names(32768, '\0');
+  const DWORD listed =
+      GetPrivateProfileSectionNamesA(names.data(), static_cast<DWORD>(names.size()), path.c_str());
+  for (const char* name = names.data(); listed > 0 && *name != '\0';
+       name += std::strlen(name) + 1) {
+    if (EqualIgnoringCase(name, kInstallSection)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 // Windows names are never searched for by the library here: the loader
@@ -63,11 +77,14 @@ void TellSystemProfileRead(trace::Observer& observer, const char* key) {
   const DWORD listed =
       GetProfileStringA(kInstallSection, nullptr, "", keys.data(), static_cast<DWORD>(keys.size()));
   bool keyListed = false;
-  if (listed > 0) {
+  for (const char* name = keys.data(); listed > 0 && *name != '\0'; name += std::strlen(name) + 1) {
+    if (EqualIgnoringCase(name, key)) keyListed = true;
+  }
+  // A section without keys lists none, as a missing one does: only the
+  // file's list of section names tells them apart (what uninstallers that
+  // delete each key but not the header leave behind).
+  if (listed > 0 || ListsSection(path)) {
     observer.SectionFound(std::string("[") + kInstallSection + "]", 0);
-    for (const char* name = keys.data(); *name != '\0'; name += std::strlen(name) + 1) {
-      if (EqualIgnoringCase(name, key)) keyListed = true;
-    }
   }
   std::string value(kReadCapacity, '\0');
   SetLastError(ERROR_SUCCESS);

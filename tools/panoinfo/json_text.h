@@ -1,5 +1,6 @@
-// JSON string literals for texts that may hold any bytes: the library hands
-// back 8-bit texts straight from version resources and Win.ini, so neither
+// JSON string literals for texts that may hold any bytes: the Linux library
+// answers in UTF-8, but the DLL's texts are in the ANSI code page and
+// another library given with --library may answer anything, so neither
 // valid UTF-8 nor the absence of control characters can be assumed.
 #pragma once
 

@@ -68,8 +68,9 @@ std::size_t CopyCut(std::string_view text, std::span<char> out) {
 
 // Behind a byte-order mark the text is UTF-8 (EF BB BF) or UTF-16 (FF FE
 // little-endian, FE FF big-endian), decoded to UTF-8, the 8-bit code page
-// here; without one the bytes are the text. UTF-16 without a mark is not
-// recognised, as on Windows.
+// here; without one the lines are read as bytes and each value found is
+// decoded by CopyAsUtf8. UTF-16 without a mark is not recognised, as on
+// Windows.
 enum class Encoding { kBytes, kUtf8, kUtf16Le, kUtf16Be };
 
 constexpr char32_t kReplacement = 0xFFFD;
@@ -372,6 +373,56 @@ class LineReader {
   bool afterCr_ = false;
 };
 
+// The answer is in UTF-8, the 8-bit code page here. A value that is
+// well-formed UTF-8 (as every value behind a byte-order mark is once
+// decoded) is taken as it stands; any other is read byte by byte as
+// Windows-1252, which is what a Windows program writes into a Win.ini
+// without a mark, and which the name mapping reads such a name as. The
+// value is the unit: it is what one writer put there in one go (an
+// installer's WriteINIStr, a user's editor), and a file may hold values of
+// both kinds side by side. The whole value decides, before it is cut to
+// the buffer, so that the buffer's size never changes how it reads.
+//
+// `lineCut`: the value ends where a line too long to read whole was cut,
+// perhaps inside a character; that piece of one does not make the rest
+// Windows-1252.
+std::size_t CopyAsUtf8(std::string_view value, bool lineCut, std::span<char> out) {
+  if (out.empty()) return 0;
+  const ByteView bytes(reinterpret_cast<const std::uint8_t*>(value.data()), value.size());
+  const auto isContinuation = [&](std::size_t at) {
+    const auto byte = bytes.U8(at);
+    return byte && (*byte & 0xC0U) == 0x80U;
+  };
+  std::string_view utf8 = value;
+  if (lineCut) {
+    for (std::size_t back = 1; back < kLongestCharacter && back <= value.size(); ++back) {
+      const std::size_t at = value.size() - back;
+      if (isContinuation(at)) continue;  // look further back for its lead
+      const std::uint8_t lead = bytes.U8(at).value_or(0);
+      const std::size_t length = lead >= 0xF0U ? 4 : lead >= 0xE0U ? 3 : lead >= 0xC0U ? 2 : 1;
+      if (length > back) utf8 = value.substr(0, at);
+      break;
+    }
+  }
+  const std::size_t room = out.size() - 1;
+  std::size_t count = 0;
+  if (IsWellFormedUtf8(utf8)) {
+    // Cut at the start of a character, never inside one.
+    count = std::min(utf8.size(), room);
+    while (count < utf8.size() && count > 0 && isContinuation(count)) --count;
+    std::copy_n(utf8.begin(), count, out.begin());
+  } else {
+    for (const char c : value) {
+      const Utf8Bytes encoded = EncodeUtf8(Windows1252CodePoint(static_cast<std::uint8_t>(c)));
+      if (encoded.size > room - count) break;
+      std::copy_n(encoded.bytes.begin(), encoded.size, out.subspan(count).begin());
+      count += encoded.size;
+    }
+  }
+  out[count] = '\0';
+  return count;
+}
+
 // ReadValueFromFile, through the buffers given.
 std::optional<std::size_t> FindValue(int fd, std::uint64_t size, std::span<std::uint8_t> textRoom,
                                      std::span<std::uint8_t> rawRoom, std::string_view section,
@@ -416,7 +467,8 @@ std::optional<std::size_t> FindValue(int fd, std::uint64_t size, std::span<std::
     }
     if (NameIs(text.substr(0, equals), wantedKey)) {
       trace::Report([&](auto& o) { o.KeyFound(text, lines.LineNumber(), true); });
-      return CopyCut(StripQuotes(UpToNul(TrimBlanks(text.substr(equals + 1)))), out);
+      return CopyAsUtf8(StripQuotes(UpToNul(TrimBlanks(text.substr(equals + 1)))), line->cut,
+                        out);
     }
   }
   return std::nullopt;

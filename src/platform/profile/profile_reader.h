@@ -23,7 +23,9 @@ inline constexpr std::size_t kSmallFileLimit = 1024;
 // The value of `key` in the first section named `section` (both trimmed
 // here, matched without regard to ASCII case) of file `fd`, read with pread
 // up to `size` bytes (fstat's; a file now shorter ends sooner), copied into
-// `out`: at most out.size() - 1 bytes and a terminator, nothing past them.
+// `out` in UTF-8 (a value of a file without a byte-order mark that is not
+// well-formed UTF-8 read as Windows-1252): at most out.size() - 1 bytes, cut
+// where a character starts, and a terminator, nothing past them.
 // Returns the bytes copied, or nothing when there is no value (no such
 // section or key, a key line without '=', a read error), leaving `out`
 // untouched. An empty `out` receives nothing; found still tells from missing.

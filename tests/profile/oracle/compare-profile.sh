@@ -5,6 +5,8 @@
 #   tests/profile/oracle/compare-profile.sh BUILD_DIR    (e.g. build/debug)
 # Rows whose text leaves ASCII through a byte-order mark differ by design:
 # Wine answers in its ANSI code page (cp1252, '?' for the rest), we in UTF-8.
+# Rows of files without a mark carry Wine's answer (the file's bytes) where
+# ours, in UTF-8, differs, and agree.
 # Null section or key rows differ too: Wine lists names there.
 set -euo pipefail
 build=${1:?build directory with tests/profile/profile_tests}
