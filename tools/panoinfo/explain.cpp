@@ -499,6 +499,10 @@ Explanation ExplainQuery(const ExportEntry& entry) {
     const trace::ScopedRecording recording(road);
     result = RunQuery(entry, buffers);
   }
+  return ExplainRoad(entry, road, std::move(result));
+}
+
+Explanation ExplainRoad(const ExportEntry& entry, const trace::Road& road, std::string result) {
   return RoadWriter(road).Write(entry, std::move(result));
 }
 

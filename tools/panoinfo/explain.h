@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/trace.h"
 #include "queries/export_catalogue.h"
 
 namespace gpvi::panoinfo {
@@ -39,6 +40,10 @@ struct Explanation {
 // Runs the query of `entry` through the pipeline on this thread, writing
 // down its road.
 Explanation ExplainQuery(const ExportEntry& entry);
+
+// The explanation of `road`, the road of the query of `entry`, which
+// answered `result`.
+Explanation ExplainRoad(const ExportEntry& entry, const trace::Road& road, std::string result);
 
 // A text as a quoted JSON string: shown so, an empty answer is seen.
 std::string QuotedText(std::string_view text);
