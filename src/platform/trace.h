@@ -134,7 +134,7 @@ struct ProfileRead {
   WinIniSource source = WinIniSource::kNone;
   bool opened = false;
   int openError = 0;     // errno of the failed open
-  bool regular = false;  // what opened is a regular file
+  bool regular = false;  // what is there is a regular file
   std::optional<std::uint64_t> size;
   std::optional<NumberedLine> section;  // the header that names the wanted section
   std::optional<NumberedLine> keyLine;  // the key's line
@@ -157,7 +157,7 @@ struct Component {
 struct NameRoad {
   std::string name;
   std::string path;   // as written; empty: it maps to none
-  int openError = 0;  // errno of opening that path
+  int openError = 0;  // errno of opening that path; 0: the file is there
   // The searches without regard to case, one a reading of the name, each
   // the components in the order they were matched.
   std::vector<std::vector<Component>> walks;
@@ -197,7 +197,9 @@ class Road {
     pending_.path = path;
     pending_.source = source;
   }
-  // `openError` errno of the failed open (0: it opened); `size` when known.
+  // `openError` errno of a failed open; 0 when the file opened, or was
+  // found but refused as no regular file (`regular` false). `size` when
+  // known.
   void WinIniOpened(int openError, bool regular, std::optional<std::uint64_t> size) {
     pending_.opened = openError == 0;
     pending_.openError = openError;
@@ -223,8 +225,10 @@ class Road {
   }
 
   // --- Windows names on Linux
-  // The name, the path it maps to as written, and errno of opening it. A
-  // name that is missing as written is searched for next.
+  // The name, the path it maps to as written, and errno of opening it (0
+  // also when the file is there but refused as no regular file: the walk's
+  // stop tells that). A name that is missing as written is searched for
+  // next.
   void NameMapped(std::string_view mappedName, std::string_view path, int openError) {
     name = NameRoad{std::string(mappedName), std::string(path), openError, {}, std::nullopt};
     searching_ = openError == ENOENT || openError == ENOTDIR;
