@@ -93,7 +93,8 @@ static_assert(InEnumOrder(kLanguageChoices) &&
 // Where the walk of a file to its version block stopped; the name is the
 // cause the explanation gives.
 enum class WalkStop {
-  kNotRegular,         // opened, but a FIFO, device or socket: nothing is read from it
+  kFolder,             // a folder: nothing is read from it
+  kNotRegular,         // a FIFO, device or socket: nothing is read from it
   kNotImage,           // no "MZ" header pointing at "PE\0\0"
   kDamagedHeaders,     // an image whose headers cannot be read
   kNoResources,        // no resource directory, or one outside every section
@@ -102,6 +103,7 @@ enum class WalkStop {
   kShortBlock,         // a block shorter than its node header
 };
 inline constexpr std::array kWalkStops{
+    Named<WalkStop>{WalkStop::kFolder, "not-a-program", "a folder: nothing is read from it"},
     Named<WalkStop>{WalkStop::kNotRegular, "not-a-program",
                     "not a regular file (a FIFO or device): nothing is read from it"},
     Named<WalkStop>{WalkStop::kNotImage, "not-a-program",

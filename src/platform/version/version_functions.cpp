@@ -55,15 +55,16 @@ int OpenTarget(LPCSTR fileName) noexcept {
   return fd;
 }
 
-// Sets the last error for a file that opened but is not a regular one: a
-// folder cannot be read (5, as Windows says of it); any other such file
-// holds no version resource to read, and the walk stops at it. Out of line,
-// which keeps SizeForWalk small enough to inline.
+// Sets the last error for a file that opened but is not a regular one, at
+// which the walk stops: a folder cannot be read (5, as Windows says of it);
+// any other such file holds no version resource to read. Out of line, which
+// keeps SizeForWalk small enough to inline.
 [[gnu::noinline, gnu::cold]] void RefuseNotRegular(int fd) noexcept {
   struct stat status {};
   const bool folder = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
   using gpvi::trace::WalkStop;
-  if (!folder) gpvi::trace::Tell<&gpvi::trace::Road::WalkStopped>(WalkStop::kNotRegular);
+  gpvi::trace::Tell<&gpvi::trace::Road::WalkStopped>(folder ? WalkStop::kFolder
+                                                            : WalkStop::kNotRegular);
   SetLastError(folder ? ERROR_ACCESS_DENIED : ERROR_RESOURCE_DATA_NOT_FOUND);
 }
 
