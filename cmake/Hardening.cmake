@@ -15,7 +15,7 @@ endif()
 option(GPVI_HARDEN "Build with the distributions' hardening (Linux) or reproducibly (Windows)"
   ${gpvi_harden_default})
 
-set(gpvi_hardened_targets gpvi_platform gpvi_logic GetPanoVersionInfo panoinfo_core panoinfo)
+set(gpvi_hardened_targets gpvi_platform gpvi_pipeline gpvi_logic GetPanoVersionInfo panoinfo_core panoinfo)
 if(NOT GPVI_HARDEN)
   return()
 endif()

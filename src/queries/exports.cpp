@@ -5,26 +5,19 @@
 #include "platform/win32.h"
 #include "queries/export_catalogue.h"
 #include "queries/query_pipeline.h"
-#include "settings/install_settings.h"
 
-extern "C" const char* GPVI_CALL TQGetPanoInstallPath(void) {
-  static char installPath[gpvi::kReadCapacity];
-  return gpvi::RunInstallPathQuery(installPath);
-}
-
-#define GPVI_EXPORT_Paste(ordinal, name, kind)
-#define GPVI_EXPORT_InstallPath(ordinal, name, kind)
-#define GPVI_EXPORT_VersionQuery(ordinal, name, kind)                                  \
-  extern "C" const char* GPVI_CALL name(void) {                                        \
-    static gpvi::QueryBuffers buffers;                                                 \
-    return gpvi::RunVersionQuery<gpvi::ExportKind::kind>(                              \
-        gpvi::kExportCatalogue[(ordinal) - 1], buffers);                               \
+#define GPVI_EXPORT_Paste(ordinal, name)
+#define GPVI_EXPORT_Query(ordinal, name)                                                      \
+  extern "C" const char* GPVI_CALL name(void) {                                               \
+    static gpvi::QueryBuffers buffers;                                                        \
+    return gpvi::RunQuery(gpvi::kExportCatalogue[(ordinal) - 1], buffers);                    \
   }
-#define GPVI_EXPORT_StringField GPVI_EXPORT_VersionQuery
-#define GPVI_EXPORT_Numeric GPVI_EXPORT_VersionQuery
-#define GPVI_EXPORT_AboutVersion GPVI_EXPORT_VersionQuery
+#define GPVI_EXPORT_InstallPath GPVI_EXPORT_Query
+#define GPVI_EXPORT_StringField GPVI_EXPORT_Query
+#define GPVI_EXPORT_Numeric GPVI_EXPORT_Query
+#define GPVI_EXPORT_AboutVersion GPVI_EXPORT_Query
 
-#define GPVI_EXPORT(ordinal, name, target, kind, key) GPVI_EXPORT_##kind(ordinal, name, kind)
+#define GPVI_EXPORT(ordinal, name, target, kind, key) GPVI_EXPORT_##kind(ordinal, name)
 GPVI_EXPORT_CATALOGUE(GPVI_EXPORT)
 
 #if defined(_WIN32)

@@ -44,17 +44,16 @@ void Extract(std::string_view versionKey, const FileVersionReader& reader,
   }
 }
 
-}  // namespace
-
-const char* RunInstallPathQuery(std::span<char, kReadCapacity> installPath) noexcept {
+// The install directory: Win.ini's text, or "No Win.ini entry found". Each
+// kind's query stays a function of its own: RunQuery only picks one.
+[[gnu::noinline]] const char* RunInstallPathQuery(std::span<char, kReadCapacity> installPath) noexcept {
   // Not cleared first: the profile read always leaves a terminated text.
   ReadInstallDirectory(kNoWinIniEntry, installPath);
   return installPath.data();
 }
 
 template <ExportKind kKind>
-  requires(ReadsVersionResource(kKind))
-const char* RunVersionQuery(const ExportEntry& entry, QueryBuffers& buffers) noexcept {
+[[gnu::noinline]] const char* RunVersionQuery(const ExportEntry& entry, QueryBuffers& buffers) noexcept {
   // The whole of every buffer, every call: a host that reads past the
   // terminator of an earlier, longer answer finds zeros, not its tail.
   std::memset(buffers.value, 0, sizeof buffers.value);
@@ -74,11 +73,22 @@ const char* RunVersionQuery(const ExportEntry& entry, QueryBuffers& buffers) noe
   return buffers.info;
 }
 
-template const char* RunVersionQuery<ExportKind::StringField>(const ExportEntry&,
-                                                              QueryBuffers&) noexcept;
-template const char* RunVersionQuery<ExportKind::Numeric>(const ExportEntry&,
-                                                          QueryBuffers&) noexcept;
-template const char* RunVersionQuery<ExportKind::AboutVersion>(const ExportEntry&,
-                                                               QueryBuffers&) noexcept;
+}  // namespace
+
+const char* RunQuery(const ExportEntry& entry, QueryBuffers& buffers) noexcept {
+  switch (entry.kind) {
+    case ExportKind::InstallPath:
+      return RunInstallPathQuery(buffers.info);
+    case ExportKind::StringField:
+      return RunVersionQuery<ExportKind::StringField>(entry, buffers);
+    case ExportKind::Numeric:
+      return RunVersionQuery<ExportKind::Numeric>(entry, buffers);
+    case ExportKind::AboutVersion:
+      return RunVersionQuery<ExportKind::AboutVersion>(entry, buffers);
+    case ExportKind::Paste:
+      break;
+  }
+  return kEmptyText;
+}
 
 }  // namespace gpvi

@@ -1,8 +1,6 @@
-// The steps every version query shares: locate the target through Win.ini,
-// load its version data, extract the item, choose the text to return.
+// The steps every query shares: locate the target through Win.ini, load its
+// version data, extract the item, choose the text to return.
 #pragma once
-
-#include <span>
 
 #include "queries/export_catalogue.h"
 #include "reader/file_version_reader.h"
@@ -17,20 +15,10 @@ struct QueryBuffers {
   char info[kReadCapacity];
 };
 
-// The kinds whose answer comes from a program file's version resource.
-constexpr bool ReadsVersionResource(ExportKind kind) {
-  return kind == ExportKind::StringField || kind == ExportKind::Numeric ||
-         kind == ExportKind::AboutVersion;
-}
-
-// The install directory query into `installPath`: Win.ini's text, or "No
-// Win.ini entry found".
-const char* RunInstallPathQuery(std::span<char, kReadCapacity> installPath) noexcept;
-
-// Runs the query that `entry` (of kind `kKind`) describes on `buffers` and
-// returns the value buffer, the info buffer or a fixed text; never null.
-template <ExportKind kKind>
-  requires(ReadsVersionResource(kKind))
-const char* RunVersionQuery(const ExportEntry& entry, QueryBuffers& buffers) noexcept;
+// Runs the query `entry` describes on `buffers`, the install path query
+// into `buffers.info`, and returns its answer: a buffer or a fixed text,
+// never null (PasteFunc, which is no query, gets the empty text). The
+// exports and panoinfo --explain run every query through here.
+const char* RunQuery(const ExportEntry& entry, QueryBuffers& buffers) noexcept;
 
 }  // namespace gpvi

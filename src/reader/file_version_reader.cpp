@@ -5,6 +5,7 @@
 
 #include "platform/text/bounded_text.h"
 #include "platform/module_file.h"
+#include "platform/version_path.h"
 
 namespace gpvi {
 
@@ -54,23 +55,11 @@ void FileVersionReader::QueryString(const char* versionKey,
                                     std::span<char> destination) const noexcept {
   if (!versionData) return;
 
-  // "\StringFileInfo\llllcccc\key": the table of the translation, in
-  // lower-case hex as Windows' own callers write it.
-  static constexpr char kTables[] = "\\StringFileInfo\\";
-  static constexpr char kHex[] = "0123456789abcdef";
-  constexpr std::size_t kPrefix = sizeof kTables - 1;
-  constexpr std::size_t kTable = 8;
   char stringPath[MAX_PATH];
-  const std::size_t keyLength = strnlen(versionKey, sizeof stringPath);
-  // A key too long for the path would be cut into the name of another key.
-  if (keyLength >= sizeof stringPath - kPrefix - kTable - 1) return;
-  std::memcpy(stringPath, kTables, kPrefix);
-  const unsigned table = (unsigned{language} << 16U) | codePage;
-  for (std::size_t i = 0; i < kTable; ++i) {
-    stringPath[kPrefix + i] = kHex[(table >> (4 * (kTable - 1 - i))) & 0xFU];
+  if (!FormatStringPath(language, codePage, {versionKey, strnlen(versionKey, sizeof stringPath)},
+                        stringPath)) {
+    return;
   }
-  stringPath[kPrefix + kTable] = '\\';
-  std::memcpy(stringPath + kPrefix + kTable + 1, versionKey, keyLength + 1);
 
   LPVOID value = nullptr;
   UINT valueLength = 0;

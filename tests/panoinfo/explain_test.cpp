@@ -100,6 +100,15 @@ std::vector<Ending> MakeEndings() {
          ASSERT_EQ(::mkfifo((in.installDir() / "Pano.exe").c_str(), 0600), 0);
        },
        "TQGetPanoCompanyName", "not-a-program", "1812", "null", "file: not a regular file"},
+      // The FIFO is reached only by the search: the walk's stop is told
+      // where the file turned out not to be regular, after the search.
+      {"Pano.exe a FIFO in another letter case",
+       [](const TempInstall& in) {
+         in.WriteInstallIni();
+         ASSERT_EQ(::mkfifo((in.installDir() / "pano.EXE").c_str(), 0600), 0);
+       },
+       "TQGetPanoCompanyName", "not-a-program", "1812", "null",
+       "file: not a regular file (a FIFO or device)"},
       {"the item missing, Win.ini's PNInfoString given",
        [](const TempInstall& in) {
          in.WriteInstallIni("PNInfoString=Ask the vendor\n");

@@ -1,7 +1,7 @@
 // panoinfo --explain: a query run once more through the library's own code
-// (the same pipeline, reader and platform layer, built with its steps told:
-// platform/trace.h), the steps turned into the road that led to the answer
-// and the first step of it that went wrong named as the cause.
+// (the same pipeline, reader and platform layer, linked into panoinfo), with
+// the road it takes written down (platform/trace.h), that road shown step by
+// step and the first step of it that went wrong named as the cause.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/trace.h"
 #include "queries/export_catalogue.h"
 
 namespace gpvi::panoinfo {
@@ -36,9 +37,13 @@ struct Explanation {
   std::string result;  // what this run of the query answered
 };
 
-// Runs the query of `entry` through the observed copy of the library on
-// this thread.
+// Runs the query of `entry` through the pipeline on this thread, writing
+// down its road.
 Explanation ExplainQuery(const ExportEntry& entry);
+
+// The explanation of `road`, the road of the query of `entry`, which
+// answered `result`.
+Explanation ExplainRoad(const ExportEntry& entry, const trace::Road& road, std::string result);
 
 // A text as a quoted JSON string: shown so, an empty answer is seen.
 std::string QuotedText(std::string_view text);

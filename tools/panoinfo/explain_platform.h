@@ -1,4 +1,4 @@
-// What --explain asks of the system beside the observed query: the closest
+// What --explain asks of the system beside the query's road: the closest
 // names a folder holds, where the user's language comes from, and on
 // Windows what the real profile functions can say about Win.ini.
 #pragma once
@@ -25,9 +25,9 @@ std::string UserLanguageSource();
 // tells it.
 std::optional<bool> HoldsVersionResource(const std::string& name);
 
-// Windows: tells `observer` what the real profile functions say about
-// `key` of the install section, as the Linux stand-in tells its own read.
-// Linux: nothing, the stand-in tells it.
-void TellSystemProfileRead(trace::Observer& observer, const char* key);
+// Windows: writes into `road` what the real profile functions say about
+// `key` of the install section, as the Linux stand-in writes its own read.
+// Linux: nothing, the stand-in writes it.
+void TellSystemProfileRead(trace::Road& road, const char* key);
 
 }  // namespace gpvi::panoinfo

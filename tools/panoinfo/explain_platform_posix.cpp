@@ -1,16 +1,15 @@
 #include <dirent.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <memory>
 #include <numeric>
 
 #include "explain_platform.h"
+#include "platform/text/ascii_case.h"
+#include "platform/version/interface_language.h"
 
 namespace gpvi::panoinfo {
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Edits (insert, delete, replace) between two names, letter case ignored.
 std::size_t Distance(std::string_view a, std::string_view b) {
@@ -21,7 +20,8 @@ std::size_t Distance(std::string_view a, std::string_view b) {
     row[0] = i;
     for (std::size_t j = 1; j <= b.size(); ++j) {
       const std::size_t above = row[j];
-      const std::size_t replace = diagonal + (Lower(a[i - 1]) == Lower(b[j - 1]) ? 0 : 1);
+      const std::size_t replace =
+          diagonal + (FoldAsciiCase(a[i - 1]) == FoldAsciiCase(b[j - 1]) ? 0 : 1);
       row[j] = std::min({above + 1, row[j - 1] + 1, replace});
       diagonal = above;
     }
@@ -51,15 +51,20 @@ std::vector<std::string> ClosestEntries(std::string_view directory, std::string_
 }
 
 std::string UserLanguageSource() {
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return std::string("from ") + variable + "=" + value;
+  if (const auto locale = version::InterfaceLocale()) {
+    return "from " + std::string(locale->variable) + "=" + std::string(locale->value);
   }
-  return "U.S. English: none of LC_ALL, LC_MESSAGES and LANG is set";
+  std::string text = "U.S. English: none of ";
+  const auto& names = version::kLocaleVariables;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i > 0) text += i + 1 == names.size() ? " and " : ", ";
+    text += names[i];
+  }
+  return text + " is set";
 }
 
 std::optional<bool> HoldsVersionResource(const std::string& /*name*/) { return std::nullopt; }
 
-void TellSystemProfileRead(trace::Observer& /*observer*/, const char* /*key*/) {}
+void TellSystemProfileRead(trace::Road& /*road*/, const char* /*key*/) {}
 
 }  // namespace gpvi::panoinfo

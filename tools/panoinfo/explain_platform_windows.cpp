@@ -55,21 +55,20 @@ std::string UserLanguageSource() { return "from GetUserDefaultUILanguage"; }
 // GetProfileStringA shows nothing of how it read the file: the file is
 // looked at where Windows keeps it, the section's keys are listed and the
 // value asked through the profile functions themselves.
-void TellSystemProfileRead(trace::Observer& observer, const char* key) {
+void TellSystemProfileRead(trace::Road& road, const char* key) {
   std::string path(MAX_PATH, '\0');
   const UINT length = GetWindowsDirectoryA(path.data(), MAX_PATH);
   path.resize(length < MAX_PATH ? length : 0);
   path += "\\win.ini";
-  observer.WinIniChosen(path, trace::WinIniSource::kWindowsDirectory);
+  road.WinIniChosen(path, trace::WinIniSource::kWindowsDirectory);
 
   WIN32_FILE_ATTRIBUTE_DATA data{};
   if (GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data) == FALSE) {
     const DWORD error = GetLastError();
-    observer.WinIniOpened(error == ERROR_ACCESS_DENIED ? EACCES : ENOENT, false, 0);
+    road.WinIniOpened(error == ERROR_ACCESS_DENIED ? EACCES : ENOENT, false, 0);
   } else {
     const bool folder = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-    observer.WinIniOpened(0, !folder,
-                          (std::uint64_t{data.nFileSizeHigh} << 32U) | data.nFileSizeLow);
+    road.WinIniOpened(0, !folder, (std::uint64_t{data.nFileSizeHigh} << 32U) | data.nFileSizeLow);
   }
 
   // The keys of the section, each terminated, the list by an empty one.
@@ -84,7 +83,7 @@ void TellSystemProfileRead(trace::Observer& observer, const char* key) {
   // file's list of section names tells them apart (what uninstallers that
   // delete each key but not the header leave behind).
   if (listed > 0 || ListsSection(path)) {
-    observer.SectionFound(std::string("[") + kInstallSection + "]", 0);
+    road.SectionFound(std::string("[") + kInstallSection + "]", 0);
   }
   std::string value(kReadCapacity, '\0');
   SetLastError(ERROR_SUCCESS);
@@ -92,8 +91,8 @@ void TellSystemProfileRead(trace::Observer& observer, const char* key) {
                                         static_cast<DWORD>(value.size()));
   const DWORD error = GetLastError();
   value.resize(count);
-  if (keyListed) observer.KeyFound(std::string(key) + "=" + value, 0, true);
-  observer.ProfileAnswered(kInstallSection, key, keyListed, value, error);
+  if (keyListed) road.KeyFound(std::string(key) + "=" + value, 0, true);
+  road.ProfileAnswered(kInstallSection, key, keyListed, value, error);
 }
 
 }  // namespace gpvi::panoinfo

@@ -503,6 +503,7 @@ std::optional<std::string> Walk(const SplitName& split, bool search, std::size_t
   std::string path = split.anchor;
   const auto& names = split.components.names;
   count = std::min(count, names.size());
+  if (search) trace::Report([](auto& o) { o.SearchBegun(); });
   for (std::size_t k = 0; k < count; ++k) {
     const std::string_view component = names[k];
     if (path.back() != '/') path += '/';

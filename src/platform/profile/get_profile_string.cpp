@@ -39,7 +39,7 @@ bool Join(std::span<char> path, std::initializer_list<std::string_view> parts) {
 bool WinIniPath(std::span<char> path) {
   using gpvi::trace::WinIniSource;
   const auto chosen = [&](bool joined, WinIniSource source) {
-    gpvi::trace::Report([&](auto& o) { o.WinIniChosen(joined ? path.data() : "", source); });
+    gpvi::trace::Tell<&gpvi::trace::Road::WinIniChosen>(joined ? path.data() : "", source);
     return joined;
   };
   if (const auto named = gpvi::EnvironmentText("WININI"); !named.empty()) {
@@ -95,25 +95,20 @@ DWORD GetProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText,
     const int openError = file.fd() < 0 ? errno : 0;
     const auto fileSize = file.size();
     error = OpenErrorOf(file, openError, path);
-    gpvi::trace::Report([&](auto& o) {
-      o.WinIniOpened(openError, fileSize.has_value(), fileSize.value_or(0));
-    });
+    gpvi::trace::Tell<&gpvi::trace::Road::WinIniOpened>(openError, fileSize.has_value(), fileSize);
     const auto found = fileSize ? gpvi::profile::ReadValueFromFile(file.fd(), *fileSize, appName,
                                                                    keyName, out)
                                 : std::nullopt;
     if (found) {
       SetLastError(error);
-      gpvi::trace::Report([&](auto& o) {
-        o.ProfileAnswered(appName, keyName, true, returned, error);
-      });
+      gpvi::trace::Tell<&gpvi::trace::Road::ProfileAnswered>(appName, keyName, true, returned,
+                                                             error);
       return static_cast<DWORD>(*found);
     }
   }
   const auto count = static_cast<DWORD>(gpvi::profile::CopyDefaultText(defaultText, out));
   SetLastError(error);
-  gpvi::trace::Report([&](auto& o) {
-    o.ProfileAnswered(appName != nullptr ? appName : "", keyName != nullptr ? keyName : "", false,
-                      returned, error);
-  });
+  gpvi::trace::Tell<&gpvi::trace::Road::ProfileAnswered>(
+      appName != nullptr ? appName : "", keyName != nullptr ? keyName : "", false, returned, error);
   return count;
 }

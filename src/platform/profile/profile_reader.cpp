@@ -227,14 +227,14 @@ class LineReader {
   }
 
   // The number of the line Next() gave last, from 1, as an editor counts
-  // lines (a CR, an LF or a CRLF ends one). Counted only where the steps of
-  // a query are told.
+  // lines (a CR, an LF or a CRLF ends one). Counted only while a road is
+  // written.
   [[nodiscard]] std::uint64_t LineNumber() const { return lineNumber_; }
 
  private:
   // Counts the line ends in [from, to), the text Next() or a skip passes.
   void CountLines(std::size_t from, std::size_t to) {
-    if constexpr (trace::kEnabled) {
+    if (counting_) {
       lineNumber_ = linesEnded_ + 1;
       for (const std::uint8_t c : text_.subspan(from, to - from)) {
         if (c == '\r' || (c == '\n' && !afterCr_)) ++linesEnded_;
@@ -368,7 +368,9 @@ class LineReader {
   bool sourceDone_ = false;     // a marked file's last byte is in raw_
   bool skipping_ = false;       // the rest of a cut line is skipped
   bool failed_ = false;
-  std::uint64_t lineNumber_ = 0;  // told steps only: see CountLines
+  // The explanation names lines; an answer never needs them.
+  const bool counting_ = trace::Recording();
+  std::uint64_t lineNumber_ = 0;
   std::uint64_t linesEnded_ = 0;
   bool afterCr_ = false;
 };

@@ -1,6 +1,5 @@
 #include "platform/version/interface_language.h"
 
-#include <array>
 #include <cstdlib>
 
 namespace gpvi::version {
@@ -75,12 +74,18 @@ std::uint16_t LanguageFromLocale(std::string_view locale) {
   return fallback;
 }
 
-std::uint16_t InterfaceLanguage() {
-  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(variable);
-    if (value != nullptr && *value != '\0') return LanguageFromLocale(value);
+std::optional<LocaleSetting> InterfaceLocale() {
+  for (const std::string_view variable : kLocaleVariables) {
+    // The names are literals, so data() is terminated.
+    const char* value = std::getenv(variable.data());
+    if (value != nullptr && *value != '\0') return LocaleSetting{variable, value};
   }
-  return kEnglishUs;
+  return std::nullopt;
+}
+
+std::uint16_t InterfaceLanguage() {
+  const auto locale = InterfaceLocale();
+  return locale ? LanguageFromLocale(locale->value) : kEnglishUs;
 }
 
 }  // namespace gpvi::version

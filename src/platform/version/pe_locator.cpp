@@ -107,9 +107,8 @@ std::optional<Entry> FindId(FileSource& source, const Directory& directory, std:
 std::optional<Entry> Chosen(std::optional<Entry> entry, const Directory& languages,
                             std::uint16_t wanted, trace::LanguageChoice why) {
   if (entry) {
-    trace::Report([&](auto& o) {
-      o.VersionResourceChosen(languages.Count(), wanted, entry->id, why);
-    });
+    trace::Tell<&trace::Road::VersionResourceChosen>(languages.Count(), std::uint32_t{wanted},
+                                                     entry->id, why);
   }
   return entry;
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/text/ascii_case.h"
 #include "platform/version/utf16_text.h"
 #include "platform/version/version_block.h"
+#include "platform/version_path.h"
 
 namespace gpvi::version {
 namespace {
@@ -17,15 +17,6 @@ constexpr std::uint64_t RoomBytes(std::uint64_t rawLength) { return rawLength / 
 
 void PutU32(std::uint8_t* at, std::uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
-// The first path component names StringFileInfo: the texts. Windows' 8-bit
-// function converts there and nowhere else.
-bool IsTextPath(std::string_view path) {
-  const std::size_t begin = path.find_first_not_of('\\');
-  if (begin == std::string_view::npos) return false;
-  const std::string_view first = path.substr(begin, path.find('\\', begin) - begin);
-  return EqualIgnoringAsciiCase(first, "StringFileInfo");
 }
 
 }  // namespace
@@ -62,7 +53,7 @@ bool BuildQueryBlock(ByteView raw, std::span<std::uint8_t> destination) {
 std::optional<Answer> QueryValue(std::uint8_t* block, std::string_view path) {
   // The trailer's place follows from the root's wLength alone; past it the
   // trailer itself bounds every read and write.
-  const auto rawLength = static_cast<std::uint16_t>(block[0] | (block[1] << 8));
+  const std::uint16_t rawLength = RootLength(block);
   const std::uint64_t trailerAt = AlignUp4(rawLength);
   const ByteView trailer(block + trailerAt, kTrailerBytes);
   if (trailer.U32(0) != kTrailerMagic || trailer.U32(4) != rawLength) return std::nullopt;
@@ -79,7 +70,7 @@ std::optional<Answer> QueryValue(std::uint8_t* block, std::string_view path) {
     }
     return Answer{block + node->value, kFixedRecordBytes};
   }
-  if (!IsTextPath(path)) {
+  if (!IsStringFileInfoPath(path)) {
     return Answer{block + node->value, static_cast<std::uint32_t>(node->valueEnd - node->value)};
   }
   const ByteView text = TextValue(raw, *node);

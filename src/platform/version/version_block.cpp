@@ -5,23 +5,10 @@
 #include <cstring>
 
 #include "platform/version/utf16_text.h"
+#include "platform/version_path.h"
 
 namespace gpvi::version {
 namespace {
-
-// The next path component, skipping runs of separators.
-std::string_view NextComponent(std::string_view& path) {
-  const std::size_t begin = path.find_first_not_of('\\');
-  if (begin == std::string_view::npos) {
-    path = {};
-    return {};
-  }
-  path.remove_prefix(begin);
-  const std::size_t end = std::min(path.find('\\'), path.size());
-  const std::string_view component = path.substr(0, end);
-  path.remove_prefix(end);
-  return component;
-}
 
 // The node at `start` whose header lies inside the block, its wLength
 // clamped to `end` and its key found to end at `keyEnd`.
@@ -91,7 +78,7 @@ std::optional<Node> ReadNode(ByteView block, std::uint64_t start, std::uint64_t 
 std::optional<Node> FindNode(ByteView block, std::string_view path) {
   auto node = ReadNode(block, 0, block.size());
   while (node) {
-    const std::string_view name = NextComponent(path);
+    const std::string_view name = NextPathComponent(path);
     if (name.empty()) return node;
     node = FindChild(block, *node, name);
   }

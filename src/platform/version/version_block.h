@@ -18,6 +18,12 @@ inline constexpr std::uint64_t kNodeHeader = 6;
 
 constexpr std::uint64_t AlignUp4(std::uint64_t offset) { return (offset + 3) & ~std::uint64_t{3}; }
 
+// The root node's wLength: the bytes of a block the version functions laid
+// out, which starts with the raw VS_VERSIONINFO on both systems.
+inline std::uint16_t RootLength(const std::uint8_t* block) {
+  return static_cast<std::uint16_t>(block[0] | (block[1] << 8U));
+}
+
 // A node's parts as offsets in the block; all lie in [start, end].
 struct Node {
   std::uint64_t start = 0;

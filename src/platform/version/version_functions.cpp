@@ -55,16 +55,24 @@ int OpenTarget(LPCSTR fileName) noexcept {
   return fd;
 }
 
+// Sets the last error for a file that opened but is not a regular one, at
+// which the walk stops: a folder cannot be read (5, as Windows says of it);
+// any other such file holds no version resource to read. Out of line, which
+// keeps SizeForWalk small enough to inline.
+[[gnu::noinline, gnu::cold]] void RefuseNotRegular(int fd) noexcept {
+  struct stat status {};
+  const bool folder = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
+  using gpvi::trace::WalkStop;
+  gpvi::trace::Tell<&gpvi::trace::Road::WalkStopped>(folder ? WalkStop::kFolder
+                                                            : WalkStop::kNotRegular);
+  SetLastError(folder ? ERROR_ACCESS_DENIED : ERROR_RESOURCE_DATA_NOT_FOUND);
+}
+
 // The size of a file opened for the walk, or nothing with the last error
-// set: a folder cannot be read (5, as Windows says of it); any other file
-// that is not a regular one holds no version resource to read.
+// set.
 std::optional<std::uint64_t> SizeForWalk(const RegularFile& file) noexcept {
   const auto size = file.size();
-  if (!size && file.fd() >= 0) {
-    struct stat status {};
-    const bool folder = ::fstat(file.fd(), &status) == 0 && S_ISDIR(status.st_mode);
-    SetLastError(folder ? ERROR_ACCESS_DENIED : ERROR_RESOURCE_DATA_NOT_FOUND);
-  }
+  if (!size && file.fd() >= 0) RefuseNotRegular(file.fd());
   return size;
 }
 
@@ -136,12 +144,20 @@ BOOL FillVersionInfo(LPCSTR fileName, DWORD length, LPVOID data) noexcept {
   return LayOut(*raw, destination);
 }
 
-// Tells the call and the last error it left.
+// Tells the call and the last error it left; out of line, so that the
+// functions' own way out stays a plain return.
+[[gnu::noinline, gnu::cold]] void TellCall(std::string_view function, LPCSTR fileName,
+                                           bool succeeded) noexcept {
+  gpvi::trace::Report([&](auto& o) {
+    o.FunctionCalled(function, fileName != nullptr ? fileName : "", succeeded, GetLastError());
+  });
+}
+
 template <typename Result>
 Result Told(std::string_view function, LPCSTR fileName, Result result) noexcept {
-  gpvi::trace::Report([&](auto& o) {
-    o.FunctionCalled(function, fileName != nullptr ? fileName : "", result != 0, GetLastError());
-  });
+  if (gpvi::trace::Recording()) [[unlikely]] {
+    TellCall(function, fileName, result != 0);
+  }
   return result;
 }
 
@@ -164,10 +180,9 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer,
   // The 8-bit texts go into the block's own room, as on Windows.
   auto* bytes = static_cast<std::uint8_t*>(const_cast<void*>(block));
   const auto answer = gpvi::version::QueryValue(bytes, subBlock);
-  gpvi::trace::Report([&](auto& o) {
-    o.ValueQueried(block, subBlock, answer.has_value(), answer ? answer->pointer : nullptr,
-                   answer ? answer->length : 0);
-  });
+  gpvi::trace::Tell<&gpvi::trace::Road::ValueQueried>(block, subBlock, answer.has_value(),
+                                                      answer ? answer->pointer : nullptr,
+                                                      answer ? answer->length : 0U);
   if (!answer) return FALSE;
   *buffer = const_cast<std::uint8_t*>(answer->pointer);
   *length = answer->length;
