@@ -456,7 +456,8 @@ std::optional<Mapped> AnchorDeviceName(const FixedPath& components, bool directo
   if (first.size() == 2 && IsDriveLetterPrefix(first)) {
     if (!where.WriteDriveRoot(first[0], path)) return std::nullopt;
     anchored = 3;
-  } else if (EqualIgnoringAsciiCase(first, "UNC") && std::count(names.begin(), names.end(), '/') >= 3) {
+  } else if (EqualIgnoringAsciiCase(first, "UNC") &&
+             std::count(names.begin(), names.end(), '/') >= 3) {
     if (!where.WriteDosDevices(path) || !path.Append("/unc")) return std::nullopt;
     anchored = 4;
   } else {
@@ -590,7 +591,9 @@ bool SearchComponent(FixedPath& path, std::size_t start, std::size_t end) {
   // Only a missing entry is looked for under another case: a directory we
   // cannot search, or a file used as a directory, denotes nothing. No entry
   // is longer than NAME_MAX.
-  if (errno != ENOENT || written.size() > NAME_MAX) return told(written, "", ComponentMatch::kMissing);
+  if (errno != ENOENT || written.size() > NAME_MAX) {
+    return told(written, "", ComponentMatch::kMissing);
+  }
   std::array<char, NAME_MAX> copy{};
   std::copy(written.begin(), written.end(), copy.begin());
   const std::string_view component(copy.data(), written.size());
