@@ -108,7 +108,8 @@ bool Separator(char c) { return c == '\\' || c == '/'; }
 
 bool Refused(std::string_view component) {
   for (const char c : component) {
-    if (static_cast<unsigned char>(c) < 0x20 || std::string_view("\"*<>?|").find(c) != std::string_view::npos) {
+    if (static_cast<unsigned char>(c) < 0x20 ||
+        std::string_view("\"*<>?|").find(c) != std::string_view::npos) {
       return true;
     }
   }
@@ -192,8 +193,9 @@ Expected Read(const std::string& anchor, const Node* top, const Components& c,
     const std::string& wanted = c.names[i];
     auto found = node->entries.find(wanted);
     if (found == node->entries.end()) {
-      found = std::find_if(node->entries.begin(), node->entries.end(),
-                           [&](const auto& entry) { return SameIgnoringAsciiCase(entry.first, wanted); });
+      found = std::find_if(node->entries.begin(), node->entries.end(), [&](const auto& entry) {
+        return SameIgnoringAsciiCase(entry.first, wanted);
+      });
     }
     if (found == node->entries.end()) return e;
     path += "/" + found->first;
@@ -212,7 +214,8 @@ std::optional<Expected> Reference(std::string_view raw, const fs::path& root, co
     text = raw;
   } else {
     for (const char c : raw) {
-      const auto encoded = gpvi::EncodeUtf8(gpvi::Windows1252CodePoint(static_cast<std::uint8_t>(c)));
+      const auto byte = static_cast<std::uint8_t>(c);
+      const auto encoded = gpvi::EncodeUtf8(gpvi::Windows1252CodePoint(byte));
       text.append(reinterpret_cast<const char*>(encoded.bytes.data()), encoded.size);
     }
   }
@@ -241,7 +244,8 @@ std::optional<Expected> Reference(std::string_view raw, const fs::path& root, co
     return Read(driveRoot(text[0]), drive(text[0]), c);
   }
   if (text.size() >= 2 && Separator(text[0]) && Separator(text[1])) {
-    if (text.size() >= 3 && (text[2] == '.' || text[2] == '?') && (text.size() == 3 || Separator(text[3]))) {
+    if (text.size() >= 3 && (text[2] == '.' || text[2] == '?') &&
+        (text.size() == 3 || Separator(text[3]))) {
       return std::nullopt;  // the device namespace
     }
     std::string_view rest = std::string_view(text).substr(2);
@@ -313,7 +317,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
   fs::create_directories(tree.root / "dosdevices/unc/fileserver");
   fs::create_directory_symlink("../drive_c", tree.root / "dosdevices" / "c:");
   fs::create_directory_symlink("../drive_d", tree.root / "dosdevices" / "d:");
-  fs::create_directory_symlink("../../../shares/apps", tree.root / "dosdevices/unc/fileserver/apps");
+  fs::create_directory_symlink("../../../shares/apps",
+                               tree.root / "dosdevices/unc/fileserver/apps");
   tree.context.winePrefix = tree.root.string();
   tree.context.currentDirectory = (tree.root / "drive_c/work").string();
   // OpenWindowsName reads the process's own context.
@@ -369,8 +374,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "inside the drive");
     }
   }
-  if (name.size() > 2 && (name[0] == '\\' || name[0] == '/') && (name[1] == '\\' || name[1] == '/') &&
-      name[2] != '.' && name[2] != '?') {
+  if (name.size() > 2 && (name[0] == '\\' || name[0] == '/') &&
+      (name[1] == '\\' || name[1] == '/') && name[2] != '.' && name[2] != '?') {
     Require(path->starts_with(*context.winePrefix + "/dosdevices/unc/"), "inside the shares");
   }
   Require(gpvi::module::ResolveWindowsName(name, context) == path, "the same answer again");

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <span>
 #include <utility>
 
 #include "platform/text/ascii_case.h"
@@ -44,15 +45,47 @@ constexpr bool IsDotName(std::string_view component) {
   return component == "." || component == "..";
 }
 
-// Windows refuses these in a file name, so a name holding one finds nothing
-// even where Linux holds a file of that name (':' it allows, as Wine showed).
-constexpr bool IsRefused(char c) {
-  return static_cast<unsigned char>(c) < 0x20U || c == '"' || c == '*' || c == '<' || c == '>' ||
-         c == '?' || c == '|';
-}
+// What a byte is to the component rules, as bits, so that one pass over a
+// component finds its end, a refused byte and a byte past ASCII. Windows
+// refuses the control characters and "*<>?| in a file name, so a name
+// holding one finds nothing even where Linux holds a file of that name (':'
+// it allows, as Wine showed).
+constexpr std::uint8_t kSeparatorByte = 1;
+constexpr std::uint8_t kRefusedByte = 2;
+constexpr std::uint8_t kHighByte = 4;
+constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    const auto byte = static_cast<char>(c);
+    if (c < 0x20U || std::string_view(R"("*<>?|)").find(byte) != std::string_view::npos) {
+      kinds.at(c) = kRefusedByte;
+    } else if (IsSeparator(byte)) {
+      kinds.at(c) = kSeparatorByte;
+    } else if (c >= 0x80U) {
+      kinds.at(c) = kHighByte;
+    }
+  }
+  return kinds;
+}();
 
-constexpr bool HoldsRefused(std::string_view component) {
-  return std::any_of(component.begin(), component.end(), IsRefused);
+// The component of a name from `start` to the next separator, and the
+// kinds of its bytes.
+struct Component {
+  std::string_view text;
+  std::uint8_t kinds = 0;
+};
+
+Component ComponentAt(std::string_view text, std::size_t start) {
+  std::uint8_t kinds = 0;
+  std::size_t end = start;
+  for (; end < text.size(); ++end) {
+    // Most bytes are of no kind: one test for them.
+    const std::uint8_t kind = kByteKinds[static_cast<std::uint8_t>(text[end])];
+    if (kind == 0) continue;
+    if ((kind & kSeparatorByte) != 0) break;
+    kinds |= kind;
+  }
+  return {text.substr(start, end - start), kinds};
 }
 
 std::string_view WithoutTrailingSlashes(std::string_view path) {
@@ -79,9 +112,36 @@ class FixedPath {
     bytes_[size_] = '\0';
     return true;
   }
-  bool Append(char c) { return Append(std::string_view(&c, 1)); }
+  bool Append(char c) {
+    if (size_ == kMaxPathLength) return false;
+    bytes_[size_++] = c;
+    bytes_[size_] = '\0';
+    return true;
+  }
+  // "/" and `component`, or nothing when they do not fit.
+  bool AppendComponent(std::string_view component) {
+    if (component.size() >= kMaxPathLength - size_) return false;
+    bytes_[size_] = '/';
+    std::copy(component.begin(), component.end(),
+              bytes_.begin() + static_cast<std::ptrdiff_t>(size_ + 1));
+    size_ += component.size() + 1;
+    bytes_[size_] = '\0';
+    return true;
+  }
   void Truncate(std::size_t size) {
     size_ = std::min(size, size_);
+    bytes_[size_] = '\0';
+  }
+  // The room after the path, where a component may be written after the
+  // '/' that KeepComponent then puts before it. Until then the path is
+  // unchanged and still terminated.
+  [[nodiscard]] std::span<char> Spare() {
+    return std::span(bytes_).subspan(size_, kMaxPathLength - size_);
+  }
+  void KeepComponent(std::size_t length) {
+    if (length >= kMaxPathLength - size_) return;
+    bytes_[size_] = '/';
+    size_ += length + 1;
     bytes_[size_] = '\0';
   }
   // Writes `text` over the bytes from `at`, which it must not pass the end of.
@@ -106,25 +166,68 @@ class FixedPath {
 // Wine are UTF-8. Only bytes past ASCII change, so the rules below, which
 // look at ASCII bytes alone, read either form.
 
-struct Name {
-  explicit Name(std::string_view name) : text(name), windows1252(!IsWellFormedUtf8(name)) {}
-  std::string_view text;
-  bool windows1252;
+// The component from `start`, copied into `room` after the place of a '/'
+// as it is scanned, when the room can hold both (`copied`).
+struct Scanned {
+  Component component;
+  bool copied = false;
 };
 
-// Writes "/" and the component in UTF-8.
-bool AppendComponent(FixedPath& path, std::string_view component, const Name& name) {
+Scanned ScanComponent(std::string_view text, std::size_t start, std::span<char> room) {
+  if (text.size() - start >= room.size()) {
+    // It may not fit: scanned first.
+    const Component component = ComponentAt(text, start);
+    if (component.text.size() >= room.size()) return {component, false};
+    std::copy(component.text.begin(), component.text.end(), room.begin() + 1);
+    return {component, true};
+  }
+  const std::string_view rest = text.substr(start);
+  const std::span<char> copy = room.subspan(1);
+  std::uint8_t kinds = 0;
+  std::size_t length = 0;
+  for (; length < rest.size(); ++length) {
+    const char c = rest[length];
+    const std::uint8_t kind = kByteKinds[static_cast<std::uint8_t>(c)];
+    if (kind != 0) {
+      if ((kind & kSeparatorByte) != 0) break;
+      kinds |= kind;
+    }
+    copy[length] = c;
+  }
+  return {{rest.substr(0, length), kinds}, true};
+}
+
+class Name {
+ public:
+  explicit Name(std::string_view text) : text_(text) {}
+  [[nodiscard]] std::string_view text() const { return text_; }
+  // Decided when a byte past ASCII is first written: most names have none.
+  [[nodiscard]] bool IsWindows1252() const {
+    if (!decided_) {
+      windows1252_ = !IsWellFormedUtf8(text_);
+      decided_ = true;
+    }
+    return windows1252_;
+  }
+
+ private:
+  std::string_view text_;
+  mutable bool decided_ = false;
+  mutable bool windows1252_ = false;
+};
+
+// Writes "/" and the component (its trimmed `text`) in UTF-8.
+bool AppendComponent(FixedPath& path, const Component& component, const Name& name) {
+  if ((component.kinds & kHighByte) == 0 || !name.IsWindows1252()) {
+    return path.AppendComponent(component.text);
+  }
   const std::size_t before = path.size();
   bool fits = path.Append('/');
-  if (!name.windows1252) {
-    fits = fits && path.Append(component);
-  } else {
-    for (std::size_t at = 0; fits && at < component.size(); ++at) {
-      const auto byte = static_cast<std::uint8_t>(component[at]);
-      const Utf8Bytes encoded = EncodeUtf8(Windows1252CodePoint(byte));
-      for (std::size_t k = 0; fits && k < encoded.size; ++k) {
-        fits = path.Append(static_cast<char>(encoded.bytes.at(k)));
-      }
+  for (std::size_t at = 0; fits && at < component.text.size(); ++at) {
+    const auto byte = static_cast<std::uint8_t>(component.text[at]);
+    const Utf8Bytes encoded = EncodeUtf8(Windows1252CodePoint(byte));
+    for (std::size_t k = 0; fits && k < encoded.size; ++k) {
+      fits = path.Append(static_cast<char>(encoded.bytes.at(k)));
     }
   }
   if (!fits) path.Truncate(before);
@@ -162,14 +265,14 @@ bool AppendNormalised(std::string_view text, FixedPath& path, std::size_t floor,
   std::size_t unwritten = 0;
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = start;
-    while (end < text.size() && !IsSeparator(text[end])) ++end;
-    std::string_view component = text.substr(start, end - start);
+    auto [component, copied] = ScanComponent(text, start, path.Spare());
+    std::string_view& written = component.text;
+    const std::size_t end = start + written.size();
     const bool last = end == text.size();
     start = end + 1;
-    out.directory = component.empty();
-    if (component.empty() || component == ".") continue;
-    if (component == "..") {
+    out.directory = written.empty();
+    if (written.empty() || written == ".") continue;
+    if (written == "..") {
       if (unwritten > 0) {
         --unwritten;
       } else {
@@ -179,19 +282,29 @@ bool AppendNormalised(std::string_view text, FixedPath& path, std::size_t floor,
       continue;
     }
     if (last) {
-      while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
-        component.remove_suffix(1);
+      while (!written.empty() && (written.back() == '.' || written.back() == ' ')) {
+        written.remove_suffix(1);
       }
-      if (component.empty()) {
+      if (written.empty()) {
         out.directory = true;
         continue;
       }
-    } else if (component.back() == '.') {
-      component.remove_suffix(1);
-      if (component.empty() || IsDotName(component)) return false;
+    } else if (written.back() == '.') {
+      written.remove_suffix(1);
+      if (written.empty() || IsDotName(written)) return false;
     }
-    if (HoldsRefused(component)) return false;
-    if (unwritten > 0 || !AppendComponent(path, component, name)) ++unwritten;
+    // The trimming took only dots and spaces, none of them refused.
+    if ((component.kinds & kRefusedByte) != 0) return false;
+    // Kept as copied, or written again where its bytes are Windows-1252;
+    // counted when it does not fit.
+    bool kept = false;
+    if (unwritten == 0 && (component.kinds & kHighByte) != 0 && name.IsWindows1252()) {
+      kept = AppendComponent(path, component, name);
+    } else if (unwritten == 0 && copied) {
+      path.KeepComponent(written.size());
+      kept = true;
+    }
+    if (!kept) ++unwritten;
   }
   if (!text.empty() && IsSeparator(text.back())) out.directory = true;
   out.tooLong = unwritten > 0;
@@ -204,20 +317,18 @@ bool AppendVerbatim(std::string_view text, FixedPath& path, const Name& name, Ap
   const std::size_t begin = path.size();
   std::size_t start = 0;
   while (true) {
-    const std::size_t found = text.find('\\', start);
-    const std::size_t end = found == std::string_view::npos ? text.size() : found;
-    const std::string_view component = text.substr(start, end - start);
-    const bool last = end == text.size();
-    if (component.empty()) {
+    const Component component = ComponentAt(text, start);
+    const std::size_t end = start + component.text.size();
+    if (component.text.empty()) {
       out.directory = true;
-      return last && path.size() > begin;
+      return end == text.size() && path.size() > begin;
     }
     // A '/' cannot be part of a Linux file name.
-    if (IsDotName(component) || component.find('/') != std::string_view::npos ||
-        HoldsRefused(component) || !AppendComponent(path, component, name)) {
+    if (IsDotName(component.text) || (end < text.size() && text[end] == '/') ||
+        (component.kinds & kRefusedByte) != 0 || !AppendComponent(path, component, name)) {
       return false;
     }
-    if (last) return true;
+    if (end == text.size()) return true;
     start = end + 1;
   }
 }
@@ -319,12 +430,12 @@ class Surroundings {
     }
     const std::string_view joined = WithoutTrailingSlashes(path.view());
     path.Truncate(joined.size());
-    return (joined == "/" || path.Append('/')) && path.Append("dosdevices");
+    return path.Append(joined == "/" ? "dosdevices" : "/dosdevices");
   }
 
   [[nodiscard]] bool WriteDriveRoot(char letter, FixedPath& path) {
-    return WriteDosDevices(path) && path.Append('/') && path.Append(FoldAsciiCase(letter)) &&
-           path.Append(':');
+    const std::array<char, 3> drive = {'/', FoldAsciiCase(letter), ':'};
+    return WriteDosDevices(path) && path.Append(std::string_view(drive.data(), drive.size()));
   }
 
   // Null when there is no current directory (or none Linux can name).
@@ -332,7 +443,7 @@ class Surroundings {
     if (!folderRead_) {
       folderRead_ = true;
       std::string_view directory;
-      std::array<char, PATH_MAX> buffer{};
+      std::array<char, PATH_MAX> buffer;
       if (context_ == nullptr) {
         if (::getcwd(buffer.data(), buffer.size()) != nullptr) directory = buffer.data();
       } else if (context_->currentDirectory) {
@@ -471,42 +582,14 @@ std::optional<Mapped> AnchorDeviceName(const FixedPath& components, bool directo
 // `name` mapped into the empty `path`, every component as written.
 std::optional<Mapped> Map(const Name& name, Surroundings& where, Reading reading,
                           FixedPath& path) {
-  const std::string_view text = name.text;
-  if (text.empty() || text.find('\0') != std::string_view::npos) return std::nullopt;
+  const std::string_view text = name.text();
+  // A NUL byte fails with the other control characters, as a refused byte.
+  if (text.empty()) return std::nullopt;
   Appended appended;
   const auto finished = [&](std::size_t anchorEnd) -> std::optional<Mapped> {
     if (appended.tooLong) return std::nullopt;
     return Mapped{anchorEnd, appended.directory};
   };
-
-  if (IsVerbatim(text) || IsDevice(text)) {
-    FixedPath components;
-    const bool named = IsVerbatim(text)
-                           ? AppendVerbatim(text.substr(4), components, name, appended)
-                           : AppendNormalised(text.substr(3), components, 0, name, appended);
-    if (!named || appended.tooLong || components.size() == 0) return std::nullopt;
-    return AnchorDeviceName(components, appended.directory, where, path);
-  }
-
-  if (IsUnc(text)) {
-    // "\\server\share", which Wine reaches through dosdevices/unc/<server>/
-    // <share>, taken as written; ".." stops at the share.
-    if (!where.WriteDosDevices(path) || !path.Append("/unc")) return std::nullopt;
-    const std::size_t anchorEnd = path.size();
-    std::string_view rest = text.substr(2);
-    for (int part = 0; part < 2; ++part) {
-      std::size_t end = 0;
-      while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-      const std::string_view component = rest.substr(0, end);
-      if (component.empty() || IsDotName(component) || HoldsRefused(component) ||
-          !AppendComponent(path, component, name)) {
-        return std::nullopt;
-      }
-      rest.remove_prefix(std::min(end + 1, rest.size()));
-    }
-    if (!AppendNormalised(rest, path, path.size(), name, appended)) return std::nullopt;
-    return finished(anchorEnd);
-  }
 
   if (IsDriveLetterPrefix(text)) {
     if (!where.WriteDriveRoot(text[0], path)) return std::nullopt;
@@ -525,7 +608,7 @@ std::optional<Mapped> Map(const Name& name, Surroundings& where, Reading reading
     return finished(anchorEnd);
   }
 
-  if (IsSeparator(text[0])) {
+  if (IsSeparator(text[0]) && !IsUnc(text) && !IsVerbatim(text)) {
     if (reading == Reading::kWindows || text[0] == '\\') {
       // The root of the current drive.
       const CurrentFolder* folder = where.FolderOnDrive();
@@ -538,6 +621,33 @@ std::optional<Mapped> Map(const Name& name, Surroundings& where, Reading reading
     }
     if (!AppendNormalised(text, path, 0, name, appended)) return std::nullopt;
     return finished(0);
+  }
+
+  if (IsVerbatim(text) || IsDevice(text)) {
+    FixedPath components;
+    const bool named = IsVerbatim(text)
+                           ? AppendVerbatim(text.substr(4), components, name, appended)
+                           : AppendNormalised(text.substr(3), components, 0, name, appended);
+    if (!named || appended.tooLong || components.size() == 0) return std::nullopt;
+    return AnchorDeviceName(components, appended.directory, where, path);
+  }
+
+  if (IsUnc(text)) {
+    // "\\server\share", which Wine reaches through dosdevices/unc/<server>/
+    // <share>, taken as written; ".." stops at the share.
+    if (!where.WriteDosDevices(path) || !path.Append("/unc")) return std::nullopt;
+    const std::size_t anchorEnd = path.size();
+    std::string_view rest = text.substr(2);
+    for (int part = 0; part < 2; ++part) {
+      const Component component = ComponentAt(rest, 0);
+      if (component.text.empty() || IsDotName(component.text) ||
+          (component.kinds & kRefusedByte) != 0 || !AppendComponent(path, component, name)) {
+        return std::nullopt;
+      }
+      rest.remove_prefix(std::min(component.text.size() + 1, rest.size()));
+    }
+    if (!AppendNormalised(rest, path, path.size(), name, appended)) return std::nullopt;
+    return finished(anchorEnd);
   }
 
   // Relative to the current folder. While ".." stays inside it, the Unix
@@ -636,7 +746,7 @@ bool Search(FixedPath& path, const Mapped& mapped) {
 // The file or directory `name` denotes, its path left in `path`.
 bool Resolve(const Name& name, Surroundings& where, FixedPath& path) {
   path.Truncate(0);
-  if (!IsUnixRooted(name.text)) {
+  if (!IsUnixRooted(name.text())) {
     const auto mapped = Map(name, where, Reading::kWindows, path);
     return mapped && Search(path, *mapped);
   }
