@@ -181,7 +181,7 @@ Scanned ScanComponent(std::string_view text, std::size_t start, std::span<char> 
     std::copy(component.text.begin(), component.text.end(), room.begin() + 1);
     return {component, true};
   }
-  const std::string_view rest = text.substr(start);
+  const std::string_view rest(text.data() + start, text.size() - start);
   const std::span<char> copy = room.subspan(1);
   std::uint8_t kinds = 0;
   std::size_t length = 0;
@@ -194,7 +194,7 @@ Scanned ScanComponent(std::string_view text, std::size_t start, std::span<char> 
     }
     copy[length] = c;
   }
-  return {{rest.substr(0, length), kinds}, true};
+  return {{std::string_view(rest.data(), length), kinds}, true};
 }
 
 class Name {
@@ -261,7 +261,8 @@ struct Appended {
 // written, so that a ".." after it still takes it away.
 bool AppendNormalised(std::string_view text, FixedPath& path, std::size_t floor, const Name& name,
                       Appended& out) {
-  out = Appended{.directory = false, .lowest = path.size(), .tooLong = false};
+  bool directory = false;
+  std::size_t lowest = path.size();
   std::size_t unwritten = 0;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -270,14 +271,14 @@ bool AppendNormalised(std::string_view text, FixedPath& path, std::size_t floor,
     const std::size_t end = start + written.size();
     const bool last = end == text.size();
     start = end + 1;
-    out.directory = written.empty();
+    directory = written.empty();
     if (written.empty() || written == ".") continue;
     if (written == "..") {
       if (unwritten > 0) {
         --unwritten;
       } else {
         RemoveLastComponent(path, floor);
-        out.lowest = std::min(out.lowest, path.size());
+        lowest = std::min(lowest, path.size());
       }
       continue;
     }
@@ -286,7 +287,7 @@ bool AppendNormalised(std::string_view text, FixedPath& path, std::size_t floor,
         written.remove_suffix(1);
       }
       if (written.empty()) {
-        out.directory = true;
+        directory = true;
         continue;
       }
     } else if (written.back() == '.') {
@@ -306,8 +307,8 @@ bool AppendNormalised(std::string_view text, FixedPath& path, std::size_t floor,
     }
     if (!kept) ++unwritten;
   }
-  if (!text.empty() && IsSeparator(text.back())) out.directory = true;
-  out.tooLong = unwritten > 0;
+  if (!text.empty() && IsSeparator(text.back())) directory = true;
+  out = Appended{.directory = directory, .lowest = lowest, .tooLong = unwritten > 0};
   return true;
 }
 
