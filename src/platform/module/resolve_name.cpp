@@ -266,13 +266,19 @@ bool AppendNormalised(std::string_view text, FixedPath& path, std::size_t floor,
   std::size_t unwritten = 0;
   std::size_t start = 0;
   while (start < text.size()) {
+    // An empty component: a separator here, or one more of a run.
+    if (IsSeparator(text[start])) {
+      directory = true;
+      ++start;
+      continue;
+    }
     auto [component, copied] = ScanComponent(text, start, path.Spare());
     std::string_view& written = component.text;
     const std::size_t end = start + written.size();
     const bool last = end == text.size();
     start = end + 1;
-    directory = written.empty();
-    if (written.empty() || written == ".") continue;
+    directory = false;
+    if (written == ".") continue;
     if (written == "..") {
       if (unwritten > 0) {
         --unwritten;
@@ -435,8 +441,8 @@ class Surroundings {
   }
 
   [[nodiscard]] bool WriteDriveRoot(char letter, FixedPath& path) {
-    const std::array<char, 3> drive = {'/', FoldAsciiCase(letter), ':'};
-    return WriteDosDevices(path) && path.Append(std::string_view(drive.data(), drive.size()));
+    return WriteDosDevices(path) && path.Append('/') && path.Append(FoldAsciiCase(letter)) &&
+           path.Append(':');
   }
 
   // Null when there is no current directory (or none Linux can name).
