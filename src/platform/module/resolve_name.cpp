@@ -1,3 +1,12 @@
+// One mapping for every form of name, in two steps. Map classifies the name,
+// writes the Linux directory its components hang from (the anchor) into a
+// fixed buffer, and appends the components after it with the Windows rules
+// for ".", "..", trailing dots and spaces and refused bytes, never below the
+// point ".." may not cross. Search then walks that same buffer from the
+// anchor, one component at a time, and reads a directory only for an entry
+// that is missing as written, writing the entry found over the component.
+// Opening tries the mapped path first and searches only when it is missing,
+// so a name written as it is on the disk costs one open and no allocation.
 #include "platform/module/resolve_name.h"
 
 #include <dirent.h>
@@ -11,7 +20,7 @@
 #include <climits>
 #include <cstdint>
 #include <span>
-#include <vector>
+#include <utility>
 
 #include "platform/text/ascii_case.h"
 #include "platform/text/utf8_encoding.h"
@@ -26,153 +35,327 @@ constexpr std::size_t kMaxPathLength = PATH_MAX - 1;
 
 constexpr bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-constexpr bool IsAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
+constexpr bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 constexpr bool IsDriveLetterPrefix(std::string_view text) {
   return text.size() >= 2 && IsAsciiLetter(text[0]) && text[1] == ':';
 }
 
-// ---------------------------------------------------------------------------
-// Code pages. A Win.ini that a Windows program wrote without a byte-order
-// mark holds Windows-1252 bytes, and Wine reads it so; our 8-bit code page is
-// UTF-8. A name that is well-formed UTF-8 is taken as UTF-8, any other is
-// read byte by byte as Windows-1252 (the whole name, as a file has one code
-// page), because Linux file names under Wine are UTF-8.
+constexpr bool IsDotName(std::string_view component) {
+  return component == "." || component == "..";
+}
 
-// `name` itself when it is UTF-8, else its Windows-1252 reading written as
-// UTF-8 into `storage`.
-std::string_view AsUtf8(std::string_view name, std::string& storage) {
-  if (IsWellFormedUtf8(name)) return name;
-  storage.clear();
-  storage.reserve(name.size() * 3);
-  for (const char c : name) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    const Utf8Bytes encoded = EncodeUtf8(Windows1252CodePoint(byte));
-    for (std::size_t k = 0; k < encoded.size; ++k) {
-      storage.push_back(static_cast<char>(encoded.bytes.at(k)));
+// What a byte is to the component rules, as bits, so that one pass over a
+// component finds its end, a refused byte and a byte past ASCII. Windows
+// refuses the control characters and "*<>?| in a file name, so a name
+// holding one finds nothing even where Linux holds a file of that name (':'
+// it allows, as Wine showed).
+constexpr std::uint8_t kSeparatorByte = 1;
+constexpr std::uint8_t kRefusedByte = 2;
+constexpr std::uint8_t kHighByte = 4;
+constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
+  std::array<std::uint8_t, 256> kinds{};
+  for (std::size_t c = 0; c < kinds.size(); ++c) {
+    const auto byte = static_cast<char>(c);
+    if (c < 0x20U || std::string_view(R"("*<>?|)").find(byte) != std::string_view::npos) {
+      kinds.at(c) = kRefusedByte;
+    } else if (IsSeparator(byte)) {
+      kinds.at(c) = kSeparatorByte;
+    } else if (c >= 0x80U) {
+      kinds.at(c) = kHighByte;
     }
   }
-  return storage;
-}
+  return kinds;
+}();
 
-// ---------------------------------------------------------------------------
-// Components.
-
-// The components a name names below its anchor.
-struct Components {
-  std::vector<std::string_view> names;
-  // The name ends in a separator: it denotes a directory.
-  bool trailingSeparator = false;
-  // The fewest names held at any moment, for telling whether ".." climbed
-  // into the components that were there before.
-  std::size_t lowest = 0;
+// The component of a name from `start` to the next separator, and the
+// kinds of its bytes.
+struct Component {
+  std::string_view text;
+  std::uint8_t kinds = 0;
 };
 
-bool IsDotName(std::string_view component) { return component == "." || component == ".."; }
-
-// Windows refuses these in a file name, so a name holding one finds nothing
-// even where Linux holds a file of that name (':' it allows, as Wine showed).
-bool IsWindowsFileName(std::string_view component) {
-  return std::none_of(component.begin(), component.end(), [](char c) {
-    return static_cast<unsigned char>(c) < 0x20U || c == '"' || c == '*' || c == '<' ||
-           c == '>' || c == '?' || c == '|';
-  });
+Component ComponentAt(std::string_view text, std::size_t start) {
+  std::uint8_t kinds = 0;
+  std::size_t end = start;
+  for (; end < text.size(); ++end) {
+    // Most bytes are of no kind: one test for them.
+    const std::uint8_t kind = kByteKinds[static_cast<std::uint8_t>(text[end])];
+    if (kind == 0) continue;
+    if ((kind & kSeparatorByte) != 0) break;
+    kinds |= kind;
+  }
+  return {text.substr(start, end - start), kinds};
 }
+
+std::string_view WithoutTrailingSlashes(std::string_view path) {
+  while (path.size() > 1 && path.back() == '/') path.remove_suffix(1);
+  return path;
+}
+
+// A path of at most kMaxPathLength bytes, built in place and terminated.
+// Appending what does not fit fails and leaves the path as it was.
+class FixedPath {
+ public:
+  FixedPath() { bytes_[0] = '\0'; }
+  FixedPath(const FixedPath&) = delete;
+  FixedPath& operator=(const FixedPath&) = delete;
+
+  [[nodiscard]] const char* c_str() const { return bytes_.data(); }
+  [[nodiscard]] std::size_t size() const { return size_; }
+  [[nodiscard]] std::string_view view() const { return {bytes_.data(), size_}; }
+
+  bool Append(std::string_view text) {
+    if (text.size() > kMaxPathLength - size_) return false;
+    std::copy(text.begin(), text.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
+    size_ += text.size();
+    bytes_[size_] = '\0';
+    return true;
+  }
+  bool Append(char c) {
+    if (size_ == kMaxPathLength) return false;
+    bytes_[size_++] = c;
+    bytes_[size_] = '\0';
+    return true;
+  }
+  // "/" and `component`, or nothing when they do not fit.
+  bool AppendComponent(std::string_view component) {
+    if (component.size() >= kMaxPathLength - size_) return false;
+    bytes_[size_] = '/';
+    std::copy(component.begin(), component.end(),
+              bytes_.begin() + static_cast<std::ptrdiff_t>(size_ + 1));
+    size_ += component.size() + 1;
+    bytes_[size_] = '\0';
+    return true;
+  }
+  void Truncate(std::size_t size) {
+    size_ = std::min(size, size_);
+    bytes_[size_] = '\0';
+  }
+  // The room after the path, where a component may be written after the
+  // '/' that KeepComponent then puts before it. Until then the path is
+  // unchanged and still terminated.
+  [[nodiscard]] std::span<char> Spare() {
+    return std::span(bytes_).subspan(size_, kMaxPathLength - size_);
+  }
+  void KeepComponent(std::size_t length) {
+    if (length >= kMaxPathLength - size_) return;
+    bytes_[size_] = '/';
+    size_ += length + 1;
+    bytes_[size_] = '\0';
+  }
+  // Writes `text` over the bytes from `at`, which it must not pass the end of.
+  void Overwrite(std::size_t at, std::string_view text) {
+    std::copy(text.begin(), text.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  // Ends the C string at `at` for a system call; Restore puts the byte back.
+  char Terminate(std::size_t at) { return std::exchange(bytes_[at], '\0'); }
+  void Restore(std::size_t at, char c) { bytes_[at] = c; }
+
+ private:
+  // Not zeroed, as only the bytes up to the terminator are ever read.
+  std::array<char, kMaxPathLength + 1> bytes_;
+  std::size_t size_ = 0;
+};
+
+// ---------------------------------------------------------------------------
+// Components. A name that is well-formed UTF-8 is taken as UTF-8 (our 8-bit
+// code page); any other is read byte by byte as Windows-1252, the whole name
+// alike, as a file has one code page: a Win.ini that a Windows program wrote
+// without a byte-order mark holds Windows-1252, and Linux file names under
+// Wine are UTF-8. Only bytes past ASCII change, so the rules below, which
+// look at ASCII bytes alone, read either form.
+
+// The component from `start`, copied into `room` after the place of a '/'
+// as it is scanned, when the room can hold both (`copied`).
+struct Scanned {
+  Component component;
+  bool copied = false;
+};
+
+Scanned ScanComponent(std::string_view text, std::size_t start, std::span<char> room) {
+  if (text.size() - start >= room.size()) {
+    // It may not fit: scanned first.
+    const Component component = ComponentAt(text, start);
+    if (component.text.size() >= room.size()) return {component, false};
+    std::copy(component.text.begin(), component.text.end(), room.begin() + 1);
+    return {component, true};
+  }
+  const std::string_view rest(text.data() + start, text.size() - start);
+  const std::span<char> copy = room.subspan(1);
+  std::uint8_t kinds = 0;
+  std::size_t length = 0;
+  for (; length < rest.size(); ++length) {
+    const char c = rest[length];
+    const std::uint8_t kind = kByteKinds[static_cast<std::uint8_t>(c)];
+    if (kind != 0) {
+      if ((kind & kSeparatorByte) != 0) break;
+      kinds |= kind;
+    }
+    copy[length] = c;
+  }
+  return {{std::string_view(rest.data(), length), kinds}, true};
+}
+
+class Name {
+ public:
+  explicit Name(std::string_view text) : text_(text) {}
+  [[nodiscard]] std::string_view text() const { return text_; }
+  // Decided when a byte past ASCII is first written: most names have none.
+  [[nodiscard]] bool IsWindows1252() const {
+    if (!decided_) {
+      windows1252_ = !IsWellFormedUtf8(text_);
+      decided_ = true;
+    }
+    return windows1252_;
+  }
+
+ private:
+  std::string_view text_;
+  mutable bool decided_ = false;
+  mutable bool windows1252_ = false;
+};
+
+// Writes "/" and the component (its trimmed `text`) in UTF-8.
+bool AppendComponent(FixedPath& path, const Component& component, const Name& name) {
+  if ((component.kinds & kHighByte) == 0 || !name.IsWindows1252()) {
+    return path.AppendComponent(component.text);
+  }
+  const std::size_t before = path.size();
+  bool fits = path.Append('/');
+  for (std::size_t at = 0; fits && at < component.text.size(); ++at) {
+    const auto byte = static_cast<std::uint8_t>(component.text[at]);
+    const Utf8Bytes encoded = EncodeUtf8(Windows1252CodePoint(byte));
+    for (std::size_t k = 0; fits && k < encoded.size; ++k) {
+      fits = path.Append(static_cast<char>(encoded.bytes.at(k)));
+    }
+  }
+  if (!fits) path.Truncate(before);
+  return fits;
+}
+
+// The last component goes, unless it lies below `floor`.
+void RemoveLastComponent(FixedPath& path, std::size_t floor) {
+  if (path.size() <= floor) return;
+  path.Truncate(std::max(path.view().rfind('/'), floor));
+}
+
+// What the components of a name left besides the path.
+struct Appended {
+  // The name ends in a separator: it denotes a directory.
+  bool directory = false;
+  // The shortest the path was, for telling whether ".." climbed into what
+  // was there before.
+  std::size_t lowest = 0;
+  // The path would exceed kMaxPathLength.
+  bool tooLong = false;
+};
 
 // Appends the components of `text`, separated by '\' or '/', as Windows
 // forms a full path before it looks at the disk (Wine answered so in every
-// case measured): "." goes; ".." takes the previous
-// component away, but none of the first `floor`; a component followed by a
-// separator loses one trailing dot; the last one loses all its trailing dots
-// and spaces. False when the text names nothing: a component that this
-// trimming turned into "." or "..".
-bool AppendNormalised(std::string_view text, std::size_t floor, Components& out) {
-  out.lowest = std::min(out.lowest, out.names.size());
+// case measured): "." goes; ".." takes the previous component away, but not
+// below `floor`; a component followed by a separator loses one trailing dot;
+// the last one loses all its trailing dots and spaces. False when the text
+// names nothing: a refused byte, or a component that this trimming turned
+// into "." or "..". A component that does not fit is counted instead of
+// written, so that a ".." after it still takes it away.
+bool AppendNormalised(std::string_view text, FixedPath& path, std::size_t floor, const Name& name,
+                      Appended& out) {
+  bool directory = false;
+  std::size_t lowest = path.size();
+  std::size_t unwritten = 0;
   std::size_t start = 0;
-  out.trailingSeparator = false;
   while (start < text.size()) {
-    std::size_t end = start;
-    while (end < text.size() && !IsSeparator(text[end])) ++end;
-    std::string_view component = text.substr(start, end - start);
-    const bool last = end == text.size();
-    start = end + 1;
-    if (component.empty()) {
-      out.trailingSeparator = true;
+    // An empty component: a separator here, or one more of a run.
+    if (IsSeparator(text[start])) {
+      directory = true;
+      ++start;
       continue;
     }
-    out.trailingSeparator = false;
-    if (component == ".") continue;
-    if (component == "..") {
-      if (out.names.size() > floor) out.names.pop_back();
-      out.lowest = std::min(out.lowest, out.names.size());
+    auto [component, copied] = ScanComponent(text, start, path.Spare());
+    std::string_view& written = component.text;
+    const std::size_t end = start + written.size();
+    const bool last = end == text.size();
+    start = end + 1;
+    directory = false;
+    if (written == ".") continue;
+    if (written == "..") {
+      if (unwritten > 0) {
+        --unwritten;
+      } else {
+        RemoveLastComponent(path, floor);
+        lowest = std::min(lowest, path.size());
+      }
       continue;
     }
     if (last) {
-      while (!component.empty() && (component.back() == '.' || component.back() == ' ')) {
-        component.remove_suffix(1);
+      while (!written.empty() && (written.back() == '.' || written.back() == ' ')) {
+        written.remove_suffix(1);
       }
-      if (component.empty()) {
-        out.trailingSeparator = true;
+      if (written.empty()) {
+        directory = true;
         continue;
       }
-    } else if (component.back() == '.') {
-      component.remove_suffix(1);
-      if (component.empty() || IsDotName(component)) return false;
+    } else if (written.back() == '.') {
+      written.remove_suffix(1);
+      if (written.empty() || IsDotName(written)) return false;
     }
-    if (!IsWindowsFileName(component)) return false;
-    out.names.push_back(component);
+    // The trimming took only dots and spaces, none of them refused.
+    if ((component.kinds & kRefusedByte) != 0) return false;
+    // Kept as copied, or written again where its bytes are Windows-1252;
+    // counted when it does not fit.
+    bool kept = false;
+    if (unwritten == 0 && (component.kinds & kHighByte) != 0 && name.IsWindows1252()) {
+      kept = AppendComponent(path, component, name);
+    } else if (unwritten == 0 && copied) {
+      path.KeepComponent(written.size());
+      kept = true;
+    }
+    if (!kept) ++unwritten;
   }
-  if (!text.empty() && IsSeparator(text.back())) out.trailingSeparator = true;
+  if (!text.empty() && IsSeparator(text.back())) directory = true;
+  out = Appended{.directory = directory, .lowest = lowest, .tooLong = unwritten > 0};
   return true;
 }
 
 // After "\\?\" Windows takes the name as it is: only '\' separates, and an
 // empty, "." or ".." component names nothing, as Wine answers.
-bool AppendVerbatim(std::string_view text, Components& out) {
-  out.trailingSeparator = false;
+bool AppendVerbatim(std::string_view text, FixedPath& path, const Name& name, Appended& out) {
+  const std::size_t begin = path.size();
   std::size_t start = 0;
   while (true) {
-    std::size_t end = text.find('\\', start);
-    if (end == std::string_view::npos) end = text.size();
-    const std::string_view component = text.substr(start, end - start);
-    const bool last = end == text.size();
-    if (component.empty()) {
-      if (!last || out.names.empty()) return false;
-      out.trailingSeparator = true;
-      return true;
+    const Component component = ComponentAt(text, start);
+    const std::size_t end = start + component.text.size();
+    if (component.text.empty()) {
+      out.directory = true;
+      return end == text.size() && path.size() > begin;
     }
     // A '/' cannot be part of a Linux file name.
-    if (IsDotName(component) || component.find('/') != std::string_view::npos ||
-        !IsWindowsFileName(component)) {
+    if (IsDotName(component.text) || (end < text.size() && text[end] == '/') ||
+        (component.kinds & kRefusedByte) != 0 || !AppendComponent(path, component, name)) {
       return false;
     }
-    out.names.push_back(component);
-    if (last) return true;
+    if (end == text.size()) return true;
     start = end + 1;
   }
 }
 
-// The components of a Linux path.
-void AppendLinuxPath(std::string_view path, std::vector<std::string_view>& names) {
+// The components of a Linux path, as the kernel reads them.
+bool AppendLinuxPath(std::string_view text, FixedPath& path) {
   std::size_t start = 0;
-  while (start < path.size()) {
-    std::size_t end = path.find('/', start);
-    if (end == std::string_view::npos) end = path.size();
-    const std::string_view component = path.substr(start, end - start);
-    if (component == "..") {
-      if (!names.empty()) names.pop_back();
-    } else if (!component.empty() && component != ".") {
-      names.push_back(component);
-    }
+  while (start < text.size()) {
+    const std::size_t found = text.find('/', start);
+    const std::size_t end = found == std::string_view::npos ? text.size() : found;
+    const std::string_view component = text.substr(start, end - start);
     start = end + 1;
+    if (component == "..") {
+      RemoveLastComponent(path, 0);
+    } else if (!component.empty() && component != "." &&
+               !(path.Append('/') && path.Append(component))) {
+      return false;
+    }
   }
-}
-
-std::string WithoutTrailingSlashes(std::string path) {
-  while (path.size() > 1 && path.back() == '/') path.pop_back();
-  return path;
+  return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -187,7 +370,7 @@ std::string_view EntryName(const dirent& entry) {
 
 class Directory {
  public:
-  explicit Directory(const std::string& path) : dir_(::opendir(path.c_str())) {}
+  explicit Directory(const char* path) : dir_(::opendir(path)) {}
   ~Directory() {
     if (dir_ != nullptr) ::closedir(dir_);
   }
@@ -206,147 +389,160 @@ class Directory {
   DIR* dir_;
 };
 
-// The entry of `directory` (a path ending in '/') that `component` names.
-std::optional<std::string> MatchComponent(const std::string& directory,
-                                          std::string_view component) {
-  std::string candidate = directory;
-  candidate.append(component);
+// Every open of a mapped path.
+int OpenMapped(const char* path, int flags) { return ::open(path, flags); }
+
+// The path, "/" when it is empty (the Unix root as an anchor).
+const char* PathOrRoot(const FixedPath& path) { return path.size() == 0 ? "/" : path.c_str(); }
+
+bool IsDirectory(const FixedPath& path) {
   struct stat info {};
-  using trace::ComponentMatch;
-  const auto told = [&](std::optional<std::string> entry, ComponentMatch match) {
-    trace::Report([&](auto& o) {
-      o.ComponentSearched(directory, component, entry.value_or(""), match);
-    });
-    return entry;
-  };
-  if (::lstat(candidate.c_str(), &info) == 0) {
-    return told(std::string(component), ComponentMatch::kAsWritten);
-  }
-  // Only a missing entry is looked for under another case: a directory we
-  // cannot search, or a file used as a directory, denotes nothing.
-  if (errno != ENOENT) return told(std::nullopt, ComponentMatch::kMissing);
-
-  Directory dir(directory);
-  if (!dir.is_open()) return std::nullopt;
-  std::optional<std::string> best;
-  while (const auto name = dir.Next()) {
-    if (*name == "." || *name == "..") continue;
-    if (!EqualIgnoringAsciiCase(*name, component)) continue;
-    // std::string compares bytes as unsigned values, so the order does not
-    // depend on the signedness of char.
-    if (!best || name->compare(*best) < 0) best = std::string(*name);
-  }
-  const auto match = best ? ComponentMatch::kIgnoringCase : ComponentMatch::kMissing;
-  return told(std::move(best), match);
+  return ::stat(PathOrRoot(path), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
-std::optional<std::string> DosDevices(const NameContext& context) {
-  if (!context.winePrefix || context.winePrefix->empty()) return std::nullopt;
-  std::string root = WithoutTrailingSlashes(*context.winePrefix);
-  if (root != "/") root += '/';
-  root += "dosdevices";
-  return root;
-}
-
-std::optional<std::string> DriveRoot(char letter, const NameContext& context) {
-  auto root = DosDevices(context);
-  if (!root) return std::nullopt;
-  *root += '/';
-  *root += FoldAsciiCase(letter);
-  *root += ':';
-  return root;
-}
-
-// The current folder as Wine names it: the drive whose dosdevices entry is
-// its nearest ancestor (the first letter when several are), and its
-// components below that drive's root. Without such a drive (Wine names the
-// folder on Z:, which is the Unix root by default) the components are those
-// below the Unix root.
+// The current folder: its components as a Linux path ("" for the root), and
+// the drive whose dosdevices entry is its nearest ancestor (the first letter
+// when several are), with where that ancestor ends. Without such a drive
+// (Wine names the folder on Z:, the Unix root by default) `drive` is 0.
 struct CurrentFolder {
+  FixedPath path;
   char drive = 0;
-  std::vector<std::string_view> below;
+  std::size_t driveRootEnd = 0;
+  [[nodiscard]] std::string_view BelowDrive() const { return path.view().substr(driveRootEnd); }
 };
 
-std::optional<CurrentFolder> LocateCurrentFolder(const NameContext& context) {
-  if (!context.currentDirectory || context.currentDirectory->empty() ||
-      context.currentDirectory->front() != '/') {
-    return std::nullopt;
+// The Wine prefix and the current folder, from a NameContext or from this
+// process. The process's current directory is read only when a name needs
+// it, and the current drive only looked for then.
+class Surroundings {
+ public:
+  explicit Surroundings(const NameContext& context) : context_(&context), prefixRead_(true) {
+    if (context.winePrefix && !context.winePrefix->empty()) {
+      prefix_ = WinePrefix{*context.winePrefix, ""};
+    }
   }
-  CurrentFolder folder;
-  AppendLinuxPath(*context.currentDirectory, folder.below);
+  Surroundings() = default;
+  Surroundings(const Surroundings&) = delete;
+  Surroundings& operator=(const Surroundings&) = delete;
 
-  struct Drive {
-    char letter;
-    dev_t device;
-    ino_t inode;
+  // <prefix>/dosdevices into an empty path.
+  [[nodiscard]] bool WriteDosDevices(FixedPath& path) {
+    if (!prefixRead_) {
+      prefixRead_ = true;
+      prefix_ = FindWinePrefix();
+    }
+    if (!prefix_ || !path.Append(WithoutTrailingSlashes(prefix_->directory)) ||
+        !path.Append(prefix_->below)) {
+      return false;
+    }
+    const std::string_view joined = WithoutTrailingSlashes(path.view());
+    path.Truncate(joined.size());
+    return path.Append(joined == "/" ? "dosdevices" : "/dosdevices");
+  }
+
+  [[nodiscard]] bool WriteDriveRoot(char letter, FixedPath& path) {
+    return WriteDosDevices(path) && path.Append('/') && path.Append(FoldAsciiCase(letter)) &&
+           path.Append(':');
+  }
+
+  // Null when there is no current directory (or none Linux can name).
+  const CurrentFolder* Folder() {
+    if (!folderRead_) {
+      folderRead_ = true;
+      std::string_view directory;
+      std::array<char, PATH_MAX> buffer;
+      if (context_ == nullptr) {
+        if (::getcwd(buffer.data(), buffer.size()) != nullptr) directory = buffer.data();
+      } else if (context_->currentDirectory) {
+        directory = *context_->currentDirectory;
+      }
+      folderKnown_ = directory.starts_with('/') && AppendLinuxPath(directory, folder_.path);
+    }
+    return folderKnown_ ? &folder_ : nullptr;
+  }
+
+  // The current folder with its drive found.
+  const CurrentFolder* FolderOnDrive() {
+    if (Folder() == nullptr) return nullptr;
+    if (!driveSought_) {
+      driveSought_ = true;
+      FindDrive();
+    }
+    return &folder_;
+  }
+
+ private:
+  void FindDrive();
+
+  const NameContext* context_ = nullptr;
+  bool prefixRead_ = false;
+  std::optional<WinePrefix> prefix_;
+  bool folderRead_ = false;
+  bool folderKnown_ = false;
+  bool driveSought_ = false;
+  CurrentFolder folder_;
+};
+
+void Surroundings::FindDrive() {
+  struct DriveRoot {
+    bool present = false;
+    dev_t device = 0;
+    ino_t inode = 0;
   };
-  std::vector<Drive> drives;
-  if (const auto devices = DosDevices(context)) {
-    Directory dir(*devices);
+  std::array<DriveRoot, 26> drives{};
+  bool anyDrive = false;
+  FixedPath entry;
+  if (!WriteDosDevices(entry)) return;
+  const std::size_t base = entry.size();
+  {
+    Directory dir(entry.c_str());
     while (dir.is_open()) {
       const auto name = dir.Next();
       if (!name) break;
-      if (name->size() != 2 || (*name)[1] != ':' || (*name)[0] < 'a' || (*name)[0] > 'z') {
-        continue;
-      }
+      if (name->size() != 2 || (*name)[1] != ':' || (*name)[0] < 'a' || (*name)[0] > 'z') continue;
+      entry.Truncate(base);
       struct stat info {};
-      const std::string path = *devices + '/' + std::string(*name);
-      if (::stat(path.c_str(), &info) == 0) {
-        drives.push_back({(*name)[0], info.st_dev, info.st_ino});
+      if (entry.Append('/') && entry.Append(*name) && ::stat(entry.c_str(), &info) == 0) {
+        drives.at(static_cast<std::size_t>((*name)[0] - 'a')) = {true, info.st_dev, info.st_ino};
+        anyDrive = true;
       }
     }
   }
-  std::sort(drives.begin(), drives.end(),
-            [](const Drive& a, const Drive& b) { return a.letter < b.letter; });
-  if (drives.empty()) return folder;
-
-  // Deepest ancestor first, as the nearest drive root holds the folder. The
-  // ancestors are prefixes of one path, each ended by a NUL put in place.
-  std::string joined;
-  // ends[depth]: where the ancestor of that depth ends ("/" at depth 0).
-  std::vector<std::size_t> ends;
-  ends.push_back(1);
-  for (const std::string_view component : folder.below) {
-    joined += '/';
-    joined.append(component);
-    ends.push_back(joined.size());
-  }
-  if (joined.empty()) joined = std::string(1, '/');
-  for (std::size_t depth = folder.below.size() + 1; depth-- > 0;) {
-    const std::size_t end = ends[depth];
-    const char saved = end < joined.size() ? joined[end] : '\0';
-    if (end < joined.size()) joined[end] = '\0';
+  if (!anyDrive) return;
+  // Deepest ancestor first, as the nearest drive root holds the folder.
+  FixedPath& path = folder_.path;
+  std::size_t end = path.size();
+  while (true) {
+    const char saved = path.Terminate(end);
     struct stat info {};
-    const bool found = ::stat(joined.c_str(), &info) == 0;
-    if (end < joined.size()) joined[end] = saved;
-    if (!found) continue;
-    for (const Drive& drive : drives) {
-      if (drive.device == info.st_dev && drive.inode == info.st_ino) {
-        folder.drive = drive.letter;
-        folder.below.erase(folder.below.begin(),
-                           folder.below.begin() + static_cast<std::ptrdiff_t>(depth));
-        return folder;
+    const bool found = ::stat(end == 0 ? "/" : path.c_str(), &info) == 0;
+    path.Restore(end, saved);
+    for (std::size_t letter = 0; found && letter < drives.size(); ++letter) {
+      const DriveRoot& drive = drives.at(letter);
+      if (drive.present && drive.device == info.st_dev && drive.inode == info.st_ino) {
+        folder_.drive = static_cast<char>('a' + letter);
+        folder_.driveRootEnd = end;
+        return;
       }
     }
+    if (end == 0) return;
+    end = path.view().rfind('/', end - 1);
   }
-  return folder;
 }
 
 // ---------------------------------------------------------------------------
-// Names.
-
-// A name taken apart as Windows forms a full path, before any file is
-// looked at: the directory the components hang from, taken as it is, and
-// the components below it.
-struct SplitName {
-  std::string anchor;
-  Components components;
-};
+// Mapping.
 
 // What a name beginning with a single '/' is taken as: Wine first tries it
 // as a Unix path, and takes it on the current drive only when the folder it
 // names does not exist there.
 enum class Reading { kUnix, kWindows };
+
+// A name mapped into a path: the search begins after `anchorEnd`.
+struct Mapped {
+  std::size_t anchorEnd = 0;
+  bool directory = false;
+};
 
 // "\\?\..." and "\??\...": taken as written.
 bool IsVerbatim(std::string_view name) {
@@ -367,366 +563,222 @@ bool IsUnixRooted(std::string_view name) {
   return !name.empty() && name[0] == '/' && (name.size() == 1 || !IsSeparator(name[1]));
 }
 
-// A device or verbatim name: "X:\..." on drive X, "UNC\server\share\..." a
-// share; the rest of the device namespace has no Linux counterpart.
-std::optional<SplitName> SplitDeviceComponents(Components components,
-                                               const NameContext& context) {
-  auto& names = components.names;
-  if (names.empty()) return std::nullopt;
-  SplitName split;
-  if (names.front().size() == 2 && IsDriveLetterPrefix(names.front())) {
-    auto root = DriveRoot(names.front()[0], context);
-    if (!root) return std::nullopt;
-    split.anchor = std::move(*root);
-    names.erase(names.begin());
-  } else if (EqualIgnoringAsciiCase(names.front(), "UNC") && names.size() >= 3) {
-    auto root = DosDevices(context);
-    if (!root) return std::nullopt;
-    split.anchor = std::move(*root) + "/unc";
-    names.erase(names.begin());
+// A device or verbatim name, its components already in `components`:
+// "X:\..." on drive X, "UNC\server\share\..." a share; the rest of the
+// device namespace has no Linux counterpart.
+std::optional<Mapped> AnchorDeviceName(const FixedPath& components, bool directory,
+                                       Surroundings& where, FixedPath& path) {
+  const std::string_view names = components.view();
+  const std::string_view first = names.substr(1, names.find('/', 1) - 1);
+  std::size_t anchored = 0;
+  if (first.size() == 2 && IsDriveLetterPrefix(first)) {
+    if (!where.WriteDriveRoot(first[0], path)) return std::nullopt;
+    anchored = 3;
+  } else if (EqualIgnoringAsciiCase(first, "UNC") &&
+             std::count(names.begin(), names.end(), '/') >= 3) {
+    if (!where.WriteDosDevices(path) || !path.Append("/unc")) return std::nullopt;
+    anchored = 4;
   } else {
     return std::nullopt;
   }
-  split.components = std::move(components);
-  return split;
+  const Mapped mapped{path.size(), directory};
+  if (!path.Append(names.substr(anchored))) return std::nullopt;
+  return mapped;
 }
 
-std::optional<SplitName> Split(std::string_view name, const NameContext& context,
-                               Reading reading) {
-  if (name.empty() || name.find('\0') != std::string_view::npos) {
-    return std::nullopt;
-  }
-  if (IsVerbatim(name)) {
-    Components components;
-    if (!AppendVerbatim(name.substr(4), components)) return std::nullopt;
-    return SplitDeviceComponents(std::move(components), context);
-  }
-  if (IsDevice(name)) {
-    Components components;
-    if (!AppendNormalised(name.substr(3), 0, components)) return std::nullopt;
-    return SplitDeviceComponents(std::move(components), context);
-  }
+// `name` mapped into the empty `path`, every component as written.
+std::optional<Mapped> Map(const Name& name, Surroundings& where, Reading reading,
+                          FixedPath& path) {
+  const std::string_view text = name.text();
+  // A NUL byte fails with the other control characters, as a refused byte.
+  if (text.empty()) return std::nullopt;
+  Appended appended;
+  const auto finished = [&](std::size_t anchorEnd) -> std::optional<Mapped> {
+    if (appended.tooLong) return std::nullopt;
+    return Mapped{anchorEnd, appended.directory};
+  };
 
-  SplitName split;
-  Components& components = split.components;
-  if (IsUnc(name)) {
-    // "\\server\share": ".." stops at the share, which Wine reaches through
-    // dosdevices/unc/<server>/<share>.
-    auto root = DosDevices(context);
-    if (!root) return std::nullopt;
-    split.anchor = std::move(*root) + "/unc";
-    std::string_view rest = name.substr(2);
-    for (int part = 0; part < 2; ++part) {
-      std::size_t end = 0;
-      while (end < rest.size() && !IsSeparator(rest[end])) ++end;
-      const std::string_view component = rest.substr(0, end);
-      if (component.empty() || IsDotName(component) || !IsWindowsFileName(component)) {
+  if (IsDriveLetterPrefix(text)) {
+    if (!where.WriteDriveRoot(text[0], path)) return std::nullopt;
+    const std::size_t anchorEnd = path.size();
+    if (text.size() == 2 || !IsSeparator(text[2])) {
+      // "X:name" is relative to drive X's current folder: the process's one
+      // when it lies on X, else the root (Windows keeps the others in hidden
+      // variables that a process started by a Linux host does not have).
+      const CurrentFolder* folder = where.FolderOnDrive();
+      if (folder != nullptr && folder->drive == FoldAsciiCase(text[0]) &&
+          !path.Append(folder->BelowDrive())) {
         return std::nullopt;
       }
-      components.names.push_back(component);
-      rest.remove_prefix(std::min(end + 1, rest.size()));
     }
-    if (!AppendNormalised(rest, 2, components)) return std::nullopt;
-    return split;
+    if (!AppendNormalised(text.substr(2), path, anchorEnd, name, appended)) return std::nullopt;
+    return finished(anchorEnd);
   }
 
-  if (IsDriveLetterPrefix(name) && name.size() > 2 && IsSeparator(name[2])) {
-    auto root = DriveRoot(name[0], context);
-    if (!root) return std::nullopt;
-    split.anchor = std::move(*root);
-    if (!AppendNormalised(name.substr(2), 0, components)) return std::nullopt;
-    return split;
-  }
-
-  if (IsDriveLetterPrefix(name)) {
-    // "X:name" is relative to drive X's current folder: the process's one
-    // when it lies on X, else the root (Windows keeps the others in hidden
-    // variables that a process started by a Linux host does not have).
-    auto root = DriveRoot(name[0], context);
-    if (!root) return std::nullopt;
-    split.anchor = std::move(*root);
-    const auto folder = LocateCurrentFolder(context);
-    if (folder && folder->drive == FoldAsciiCase(name[0])) components.names = folder->below;
-    if (!AppendNormalised(name.substr(2), 0, components)) return std::nullopt;
-    return split;
-  }
-
-  if (IsSeparator(name[0])) {
-    if (reading == Reading::kWindows || name[0] == '\\') {
+  if (IsSeparator(text[0]) && !IsUnc(text) && !IsVerbatim(text)) {
+    if (reading == Reading::kWindows || text[0] == '\\') {
       // The root of the current drive.
-      const auto folder = LocateCurrentFolder(context);
-      if (folder && folder->drive != 0) {
-        auto root = DriveRoot(folder->drive, context);
-        if (!root) return std::nullopt;
-        split.anchor = std::move(*root);
-        if (!AppendNormalised(name, 0, components)) return std::nullopt;
-        return split;
+      const CurrentFolder* folder = where.FolderOnDrive();
+      if (folder != nullptr && folder->drive != 0) {
+        if (!where.WriteDriveRoot(folder->drive, path)) return std::nullopt;
+        const std::size_t anchorEnd = path.size();
+        if (!AppendNormalised(text, path, anchorEnd, name, appended)) return std::nullopt;
+        return finished(anchorEnd);
       }
     }
-    split.anchor.assign(1, '/');
-    if (!AppendNormalised(name, 0, components)) return std::nullopt;
-    return split;
+    if (!AppendNormalised(text, path, 0, name, appended)) return std::nullopt;
+    return finished(0);
+  }
+
+  if (IsVerbatim(text) || IsDevice(text)) {
+    FixedPath components;
+    const bool named = IsVerbatim(text)
+                           ? AppendVerbatim(text.substr(4), components, name, appended)
+                           : AppendNormalised(text.substr(3), components, 0, name, appended);
+    if (!named || appended.tooLong || components.size() == 0) return std::nullopt;
+    return AnchorDeviceName(components, appended.directory, where, path);
+  }
+
+  if (IsUnc(text)) {
+    // "\\server\share", which Wine reaches through dosdevices/unc/<server>/
+    // <share>, taken as written; ".." stops at the share.
+    if (!where.WriteDosDevices(path) || !path.Append("/unc")) return std::nullopt;
+    const std::size_t anchorEnd = path.size();
+    std::string_view rest = text.substr(2);
+    for (int part = 0; part < 2; ++part) {
+      const Component component = ComponentAt(rest, 0);
+      if (component.text.empty() || IsDotName(component.text) ||
+          (component.kinds & kRefusedByte) != 0 || !AppendComponent(path, component, name)) {
+        return std::nullopt;
+      }
+      rest.remove_prefix(std::min(component.text.size() + 1, rest.size()));
+    }
+    if (!AppendNormalised(rest, path, path.size(), name, appended)) return std::nullopt;
+    return finished(anchorEnd);
   }
 
   // Relative to the current folder. While ".." stays inside it, the Unix
   // path of the folder is as good as its drive's and needs no search for
   // the drive; a ".." that climbs out stops at the drive's root.
-  if (!context.currentDirectory || context.currentDirectory->empty() ||
-      context.currentDirectory->front() != '/') {
+  const CurrentFolder* folder = where.Folder();
+  if (folder == nullptr || !path.Append(folder->path.view())) return std::nullopt;
+  const std::size_t folderEnd = path.size();
+  if (!AppendNormalised(text, path, 0, name, appended)) return std::nullopt;
+  if (appended.lowest >= folderEnd) return finished(0);
+  folder = where.FolderOnDrive();
+  if (folder == nullptr || folder->drive == 0) return finished(0);
+  path.Truncate(0);
+  if (!where.WriteDriveRoot(folder->drive, path)) return std::nullopt;
+  const std::size_t anchorEnd = path.size();
+  if (!path.Append(folder->BelowDrive()) ||
+      !AppendNormalised(text, path, anchorEnd, name, appended)) {
     return std::nullopt;
   }
-  split.anchor.assign(1, '/');
-  AppendLinuxPath(*context.currentDirectory, components.names);
-  const std::size_t depth = components.names.size();
-  components.lowest = depth;
-  if (!AppendNormalised(name, 0, components)) return std::nullopt;
-  if (components.lowest >= depth) return split;
-  const auto folder = LocateCurrentFolder(context);
-  if (!folder || folder->drive == 0) return split;
-  auto root = DriveRoot(folder->drive, context);
-  if (!root) return std::nullopt;
-  split.anchor = std::move(*root);
-  components = Components{};
-  components.names = folder->below;
-  if (!AppendNormalised(name, 0, components)) return std::nullopt;
-  return split;
+  return finished(anchorEnd);
 }
 
-bool IsDirectory(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-// The path `split` names, each component matched on the disk (`search`) or
-// taken as written; `count` components at most.
-std::optional<std::string> Walk(const SplitName& split, bool search, std::size_t count) {
-  std::string path = split.anchor;
-  const auto& names = split.components.names;
-  count = std::min(count, names.size());
-  if (search) trace::Report([](auto& o) { o.SearchBegun(); });
-  for (std::size_t k = 0; k < count; ++k) {
-    const std::string_view component = names[k];
-    if (path.back() != '/') path += '/';
-    if (path.size() > kMaxPathLength ||
-        component.size() > kMaxPathLength - path.size()) {
-      return std::nullopt;
-    }
-    if (search) {
-      auto entry = MatchComponent(path, component);
-      if (!entry) return std::nullopt;
-      path += *entry;
-    } else {
-      path += component;
-    }
-  }
-  return path;
-}
-
-std::optional<std::string> ResolveSplit(const SplitName& split) {
-  auto path = Walk(split, true, split.components.names.size());
-  if (!path) return std::nullopt;
-  if (split.components.trailingSeparator || split.components.names.empty()) {
-    if (!IsDirectory(*path)) return std::nullopt;
-  }
-  return path;
-}
-
-bool NeedsCurrentDirectory(std::string_view name) {
-  if (name.empty() || IsVerbatim(name) || IsUnc(name)) return false;
-  if (IsDriveLetterPrefix(name)) return name.size() == 2 || !IsSeparator(name[2]);
-  return true;
+// The path as open(2) takes it: "/" for the Unix root, and ending in '/'
+// when the name denotes a directory, so that a file fails to open.
+bool AsOpenablePath(FixedPath& path, bool directory) {
+  if (path.size() == 0) return path.Append('/');
+  return !directory || path.Append('/');
 }
 
 // ---------------------------------------------------------------------------
-// Opening. Most names a query opens are a drive letter's or a Unix path
-// that is well-formed UTF-8 and needs none of the rarer rules: those are
-// mapped straight into a buffer on the stack, as MapWindowsName maps them,
-// with no allocation and no look at the current directory. Any other name,
-// or one that trips a rule on the way, goes the general way.
+// Searching.
 
-// A path of at most kMaxPathLength bytes, built in place and terminated.
-class FixedPath {
- public:
-  FixedPath() { bytes_[0] = '\0'; }
+// The entry of the directory `path` holds before `start` that the
+// component from `start` to `end` names, written over it: the component
+// itself when it exists, else the entry equal to it without regard to ASCII
+// letter case (the first in byte order when there are several).
+bool SearchComponent(FixedPath& path, std::size_t start, std::size_t end) {
+  using trace::ComponentMatch;
+  const std::string_view directory = path.view().substr(0, start);
+  const std::string_view written = path.view().substr(start, end - start);
+  const auto told = [&](std::string_view component, std::string_view entry,
+                        ComponentMatch match) {
+    trace::Report([&](auto& o) { o.ComponentSearched(directory, component, entry, match); });
+    return match != ComponentMatch::kMissing;
+  };
+  const char after = path.Terminate(end);
+  struct stat info {};
+  const int status = ::lstat(path.c_str(), &info);
+  path.Restore(end, after);
+  if (status == 0) return told(written, written, ComponentMatch::kAsWritten);
+  // Only a missing entry is looked for under another case: a directory we
+  // cannot search, or a file used as a directory, denotes nothing. No entry
+  // is longer than NAME_MAX.
+  if (errno != ENOENT || written.size() > NAME_MAX) {
+    return told(written, "", ComponentMatch::kMissing);
+  }
+  std::array<char, NAME_MAX> copy{};
+  std::copy(written.begin(), written.end(), copy.begin());
+  const std::string_view component(copy.data(), written.size());
 
-  [[nodiscard]] const char* c_str() const { return bytes_.data(); }
-  [[nodiscard]] std::size_t size() const { return size_; }
-  [[nodiscard]] std::string_view view() const { return {bytes_.data(), size_}; }
-  [[nodiscard]] bool EndsInSlash() const { return size_ > 0 && bytes_[size_ - 1] == '/'; }
+  const char first = path.Terminate(start);
+  Directory dir(path.c_str());
+  path.Restore(start, first);
+  if (!dir.is_open()) return false;
+  bool found = false;
+  while (const auto name = dir.Next()) {
+    if (*name == "." || *name == ".." || !EqualIgnoringAsciiCase(*name, component)) continue;
+    // string_view compares bytes as unsigned values, so the order does not
+    // depend on the signedness of char.
+    if (!found || *name < path.view().substr(start, end - start)) path.Overwrite(start, *name);
+    found = true;
+  }
+  if (!found) return told(component, "", ComponentMatch::kMissing);
+  return told(component, path.view().substr(start, end - start), ComponentMatch::kIgnoringCase);
+}
 
-  // False, leaving the path as it was, when the text does not fit.
-  bool Append(std::string_view text) {
-    if (text.size() > kMaxPathLength - size_) return false;
-    std::copy(text.begin(), text.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(size_));
-    size_ += text.size();
-    bytes_[size_] = '\0';
-    return true;
+// Each component of `path` after `from`, searched in turn.
+bool SearchComponents(FixedPath& path, std::size_t from) {
+  trace::Report([](auto& o) { o.SearchBegun(); });
+  for (std::size_t at = from; at < path.size();) {
+    const std::size_t next = path.view().find('/', at + 1);
+    const std::size_t end = next == std::string_view::npos ? path.size() : next;
+    if (!SearchComponent(path, at + 1, end)) return false;
+    at = end;
   }
-  bool Append(char c) {
-    if (size_ == kMaxPathLength) return false;
-    bytes_[size_++] = c;
-    bytes_[size_] = '\0';
-    return true;
-  }
-  // The room after the path, for a writer that then keeps `count` bytes of
-  // it with Grow.
-  [[nodiscard]] std::span<char> Spare() {
-    return std::span(bytes_).subspan(size_, kMaxPathLength - size_);
-  }
-  void Grow(std::size_t count) {
-    size_ += std::min(count, kMaxPathLength - size_);
-    bytes_[size_] = '\0';
-  }
-  void Truncate(std::size_t size) {
-    size_ = std::min(size, size_);
-    bytes_[size_] = '\0';
-  }
-
- private:
-  // Not zeroed, as only the bytes up to the terminator are ever read.
-  std::array<char, kMaxPathLength + 1> bytes_;
-  std::size_t size_ = 0;
-};
-
-// What a byte of a name is to the common mapping, as bits: IsSeparator,
-// IsWindowsFileName's refusals and the bytes past ASCII, in one table so
-// that a name is classified in one pass.
-constexpr std::uint8_t kSeparatorByte = 1;
-constexpr std::uint8_t kRefusedByte = 2;
-constexpr std::uint8_t kHighByte = 4;
-constexpr std::array<std::uint8_t, 256> kByteKinds = [] {
-  std::array<std::uint8_t, 256> kinds{};
-  for (std::size_t c = 0; c < kinds.size(); ++c) {
-    const auto byte = static_cast<char>(c);
-    if (c < 0x20U || byte == '"' || byte == '*' || byte == '<' || byte == '>' ||
-        byte == '?' || byte == '|') {
-      kinds.at(c) = kRefusedByte;
-    } else if (IsSeparator(byte)) {
-      kinds.at(c) = kSeparatorByte;
-    } else if (c >= 0x80U) {
-      kinds.at(c) = kHighByte;
-    }
-  }
-  return kinds;
-}();
-
-// The components of `text` below the anchor that `path` holds, as
-// AppendNormalised forms them and Walk and MapWindowsName join them, in one
-// pass that writes each component as it reads it; `high` is set when a byte
-// past ASCII was seen. False when the general way must decide: a component
-// it would refuse or trim in the middle of a name, or a text too long to be
-// sure of its length before ".." shortens it.
-bool AppendCommonComponents(std::string_view text, FixedPath& path, bool& high) {
-  // A byte written stands for a byte of the text; a '/' before the first
-  // component and one for a directory may come besides.
-  const std::span<char> spare = path.Spare();
-  if (text.size() + 2 > spare.size()) return false;
-  const bool anchorSlash = path.EndsInSlash();
-  std::size_t used = 0;
-  const auto endsInSlash = [&] { return used == 0 ? anchorSlash : spare[used - 1] == '/'; };
-  bool trailingSeparator = false;
-  std::uint8_t seen = 0;
-  std::size_t at = 0;
-  while (at < text.size()) {
-    if ((kByteKinds.at(static_cast<std::uint8_t>(text[at])) & kSeparatorByte) != 0) {
-      trailingSeparator = true;
-      ++at;
-      continue;
-    }
-    trailingSeparator = false;
-    const std::size_t before = used;
-    if (!endsInSlash()) spare[used++] = '/';
-    const std::size_t begin = used;
-    std::uint8_t kinds = 0;
-    for (; at < text.size(); ++at) {
-      const char c = text[at];
-      const std::uint8_t kind = kByteKinds.at(static_cast<std::uint8_t>(c));
-      if ((kind & kSeparatorByte) != 0) break;
-      kinds |= kind;
-      spare[used++] = c;
-    }
-    seen |= kinds;
-    const std::size_t length = used - begin;
-    if (spare[begin] == '.' && length <= 2 && (length == 1 || spare[begin + 1] == '.')) {
-      used = before;
-      if (length == 2) {
-        // Back to where the last component began, never into the anchor.
-        while (used > 0 && spare[used - 1] != '/') --used;
-        if (used > 0) --used;
-      }
-      continue;
-    }
-    if (at == text.size()) {
-      while (used > begin && (spare[used - 1] == '.' || spare[used - 1] == ' ')) --used;
-      if (used == begin) {
-        used = before;
-        trailingSeparator = true;
-        continue;
-      }
-    } else if (spare[used - 1] == '.') {
-      return false;
-    }
-    if ((kinds & kRefusedByte) != 0) return false;
-  }
-  high = high || (seen & kHighByte) != 0;
-  if (!text.empty() && IsSeparator(text.back())) trailingSeparator = true;
-  // A name that ends in a separator denotes a directory, and so does its path.
-  if (trailingSeparator && !endsInSlash()) spare[used++] = '/';
-  path.Grow(used);
   return true;
 }
 
-// "X:\..." under the Wine prefix, or "/..." taken as a Unix path, in UTF-8;
-// false for any other name.
-bool MapCommonName(std::string_view name, FixedPath& path) {
-  bool high = false;
-  if (IsUnixRooted(name)) {
-    if (!path.Append('/') || !AppendCommonComponents(name, path, high)) return false;
-    return !high || IsWellFormedUtf8(name);
-  }
-  if (!IsDriveLetterPrefix(name) || name.size() < 3 || !IsSeparator(name[2])) return false;
-  // The anchor as DriveRoot builds it: the prefix without trailing slashes
-  // (but "/" itself), then "dosdevices/x:".
-  const auto prefix = FindWinePrefix();
-  if (!prefix) return false;
-  std::string_view directory = prefix->directory;
-  while (directory.size() > 1 && directory.back() == '/') directory.remove_suffix(1);
-  if (!path.Append(directory) || !path.Append(prefix->below)) return false;
-  std::string_view joined = path.view();
-  while (joined.size() > 1 && joined.back() == '/') joined.remove_suffix(1);
-  path.Truncate(joined.size());
-  if (joined != "/" && !path.Append('/')) return false;
-  if (!path.Append("dosdevices/") || !path.Append(FoldAsciiCase(name[0])) ||
-      !path.Append(':') || !AppendCommonComponents(name.substr(2), path, high)) {
-    return false;
-  }
-  return !high || IsWellFormedUtf8(name);
+// The search of a mapped name, and the check that a name that ends in a
+// separator, or has no component of its own, names a directory.
+bool Search(FixedPath& path, const Mapped& mapped) {
+  if (!SearchComponents(path, mapped.anchorEnd)) return false;
+  if ((mapped.directory || path.size() == mapped.anchorEnd) && !IsDirectory(path)) return false;
+  return path.size() > 0 || path.Append('/');
 }
 
-// The context a name needs when it is not mapped the common way.
-NameContext ContextFor(std::string_view name) {
-  NameContext context;
-  if (const auto prefix = FindWinePrefix()) {
-    context.winePrefix = WithoutTrailingSlashes(std::string(prefix->directory));
-    context.winePrefix->append(prefix->below);
-  }
-  if (NeedsCurrentDirectory(name)) {
-    std::array<char, PATH_MAX> cwd{};
-    if (::getcwd(cwd.data(), cwd.size()) != nullptr) {
-      context.currentDirectory = std::string(cwd.data());
-    }
-  }
-  return context;
-}
-
-// `name` mapped for its first open: the common way, else as MapWindowsName
-// maps it in `context`, which is then filled for the search to use.
-bool MapForOpening(std::string_view name, FixedPath& path, std::optional<NameContext>& context) {
-  if (MapCommonName(name, path)) return true;
+// The file or directory `name` denotes, its path left in `path`.
+bool Resolve(const Name& name, Surroundings& where, FixedPath& path) {
   path.Truncate(0);
-  context = ContextFor(name);
-  const auto mapped = MapWindowsName(name, *context);
-  return mapped && path.Append(*mapped);
+  if (!IsUnixRooted(name.text())) {
+    const auto mapped = Map(name, where, Reading::kWindows, path);
+    return mapped && Search(path, *mapped);
+  }
+  const auto unix = Map(name, where, Reading::kUnix, path);
+  if (!unix) return false;
+  if (Search(path, *unix)) return true;
+  // Wine keeps to the Unix reading when the folder holding the last
+  // component exists. The search rewrote the path: map it afresh.
+  path.Truncate(0);
+  Map(name, where, Reading::kUnix, path);
+  if (path.size() > unix->anchorEnd) {
+    path.Truncate(path.view().rfind('/'));
+    if (SearchComponents(path, unix->anchorEnd) && IsDirectory(path)) return false;
+  }
+  path.Truncate(0);
+  const auto windows = Map(name, where, Reading::kWindows, path);
+  // Without a current drive the Windows reading is the Unix one again.
+  return windows && windows->anchorEnd != 0 && Search(path, *windows);
+}
+
+std::optional<std::string> Resolved(std::string_view name, Surroundings& where) {
+  FixedPath path;
+  if (!Resolve(Name(name), where, path)) return std::nullopt;
+  return std::string(path.view());
 }
 
 }  // namespace
@@ -734,87 +786,61 @@ bool MapForOpening(std::string_view name, FixedPath& path, std::optional<NameCon
 NameContext ProcessNameContext() {
   NameContext context;
   if (const auto prefix = FindWinePrefix()) {
-    context.winePrefix = WithoutTrailingSlashes(std::string(prefix->directory));
+    context.winePrefix = std::string(WithoutTrailingSlashes(prefix->directory));
     context.winePrefix->append(prefix->below);
   }
   std::array<char, PATH_MAX> cwd{};
-  if (::getcwd(cwd.data(), cwd.size()) != nullptr) {
-    context.currentDirectory = std::string(cwd.data());
-  }
+  if (::getcwd(cwd.data(), cwd.size()) != nullptr) context.currentDirectory = cwd.data();
   return context;
 }
 
 std::optional<std::string> ResolveWindowsName(std::string_view name,
                                               const NameContext& context) {
-  std::string storage;
-  name = AsUtf8(name, storage);
-  if (!IsUnixRooted(name)) {
-    const auto split = Split(name, context, Reading::kWindows);
-    if (!split) return std::nullopt;
-    return ResolveSplit(*split);
-  }
-  const auto unix = Split(name, context, Reading::kUnix);
-  if (!unix) return std::nullopt;
-  if (auto path = ResolveSplit(*unix)) return path;
-  // Wine keeps to the Unix reading when the folder holding the last
-  // component exists.
-  const std::size_t count = unix->components.names.size();
-  if (count > 0) {
-    if (const auto folder = Walk(*unix, true, count - 1); folder && IsDirectory(*folder)) {
-      return std::nullopt;
-    }
-  }
-  const auto windows = Split(name, context, Reading::kWindows);
-  if (!windows || windows->anchor == unix->anchor) return std::nullopt;
-  return ResolveSplit(*windows);
+  Surroundings where(context);
+  return Resolved(name, where);
+}
+
+std::optional<std::string> ResolveWindowsName(std::string_view name) {
+  Surroundings where;
+  return Resolved(name, where);
 }
 
 std::optional<std::string> MapWindowsName(std::string_view name,
                                           const NameContext& context) {
-  std::string storage;
-  name = AsUtf8(name, storage);
-  const auto split = Split(name, context, Reading::kUnix);
-  if (!split) return std::nullopt;
-  auto path = Walk(*split, false, split->components.names.size());
-  // A name that ends in a separator denotes a directory, and so does its
-  // path: open(2) then fails on a file.
-  if (path && split->components.trailingSeparator && path->back() != '/') {
-    if (path->size() >= kMaxPathLength) return std::nullopt;
-    *path += '/';
-  }
-  return path;
+  Surroundings where(context);
+  FixedPath path;
+  const auto mapped = Map(Name(name), where, Reading::kUnix, path);
+  if (!mapped || !AsOpenablePath(path, mapped->directory)) return std::nullopt;
+  return std::string(path.view());
 }
 
 int OpenWindowsName(std::string_view name, int flags) {
-  // The path as written is the common case and costs one open; the search
-  // without regard to case runs only when an entry on the way is missing.
-  FixedPath exact;
-  std::optional<NameContext> context;
-  if (!MapForOpening(name, exact, context)) {
+  Surroundings where;
+  const Name windowsName(name);
+  FixedPath path;
+  const auto mapped = Map(windowsName, where, Reading::kUnix, path);
+  if (!mapped || !AsOpenablePath(path, mapped->directory)) {
     trace::Report([&](auto& o) { o.NameMapped(name, "", ENOENT); });
     errno = ENOENT;
     return -1;
   }
-  const int fd = ::open(exact.c_str(), flags);
+  // The path as written is the common case and costs one open; the search
+  // without regard to case runs only when an entry on the way is missing.
+  const int fd = OpenMapped(path.c_str(), flags);
   const int openError = fd >= 0 ? 0 : errno;
-  trace::Report([&](auto& o) { o.NameMapped(name, exact.view(), openError); });
+  trace::Report([&](auto& o) { o.NameMapped(name, path.view(), openError); });
   if (fd >= 0) return fd;
   if (openError != ENOENT && openError != ENOTDIR) {
     errno = openError;
     return -1;
   }
-  if (!context) context = ContextFor(name);
-  const auto found = ResolveWindowsName(name, *context);
-  trace::Report([&](auto& o) { o.NameSearched(found.value_or("")); });
+  const bool found = Resolve(windowsName, where, path);
+  trace::Report([&](auto& o) { o.NameSearched(found ? path.view() : std::string_view()); });
   if (!found) {
     errno = ENOENT;
     return -1;
   }
-  return ::open(found->c_str(), flags);
-}
-
-std::optional<std::string> ResolveWindowsName(std::string_view name) {
-  return ResolveWindowsName(name, ProcessNameContext());
+  return OpenMapped(path.c_str(), flags);
 }
 
 }  // namespace gpvi::module

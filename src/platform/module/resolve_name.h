@@ -64,8 +64,10 @@ std::optional<std::string> MapWindowsName(std::string_view name,
 // `flags`: the path as written first, and only when an entry on the way is
 // missing the search without regard to case. A drive-letter name and a '/'
 // name are mapped without allocating and without reading the current
-// directory, so that their open is the only system call when it succeeds.
-// The descriptor, or -1 with errno set (ENOENT when no such file is found).
+// directory, so that their open is the only system call when it succeeds;
+// the current directory is read only for a name that hangs from it
+// ("name", "X:name", "\name", or a '/' name that is no Unix path). The
+// descriptor, or -1 with errno set (ENOENT when no such file is found).
 int OpenWindowsName(std::string_view name, int flags);
 
 // The same, in ProcessNameContext().
