@@ -16,6 +16,8 @@ default_packages=(
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 wine32:i386
   zip unzip lld llvm dpkg-dev man-db
+  # the Debian packages checked as Debian checks them
+  lintian
 )
 if [ $# -gt 0 ]; then
   packages=("$@")
