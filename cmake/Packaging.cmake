@@ -50,6 +50,8 @@ add_custom_target(gpvi_debian_files ALL DEPENDS ${gpvi_changelog} ${gpvi_symbols
 
 # Each package carries the licence as its copyright file, the changelog, and
 # the one lintian override, with its reason (cmake/debian/lintian-overrides).
+# They are Debian's files: installed into a package's component, never by a
+# plain `cmake --install`.
 foreach(component_package runtime:${gpvi_runtime_package}
         development:libgetpanoversioninfo-dev panoinfo:panoinfo)
   string(REPLACE ":" ";" component_package ${component_package})
@@ -57,15 +59,16 @@ foreach(component_package runtime:${gpvi_runtime_package}
   list(GET component_package 1 package)
   install(FILES ${PROJECT_SOURCE_DIR}/LICENSE
     DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
-    RENAME copyright COMPONENT ${component})
+    RENAME copyright COMPONENT ${component} EXCLUDE_FROM_ALL)
   install(FILES ${gpvi_changelog} DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/${package}
-    COMPONENT ${component})
+    COMPONENT ${component} EXCLUDE_FROM_ALL)
   install(FILES ${CMAKE_CURRENT_LIST_DIR}/debian/lintian-overrides
     DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME ${package}
-    COMPONENT ${component})
+    COMPONENT ${component} EXCLUDE_FROM_ALL)
 endforeach()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libgetpanoversioninfo-dev COMPONENT development)
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/libgetpanoversioninfo-dev COMPONENT development
+  EXCLUDE_FROM_ALL)
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME GetPanoVersionInfo)
