@@ -7,6 +7,8 @@ set -euo pipefail
 default_packages=(
   # the build
   cmake ninja-build g++
+  # the default CMake generator, which users may build with too
+  make
   # the tests and the benchmark
   pkg-config python3 strace libgtest-dev libgmock-dev libbenchmark-dev
   # clang-tidy and the fuzz targets
