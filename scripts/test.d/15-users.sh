@@ -17,6 +17,7 @@
 # tests are built where GoogleTest is found, not run: they run in the
 # sanitized stage. The builds run side by side, one compile job each, at
 # most GPVI_JOBS (6) at a time.
+#   15-users.sh [ROAD...]     (all of them by default)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -162,6 +163,13 @@ no_warnings() {
 }
 
 names=(readme gcc-debug clang-release clang-debug no-gtest subproject fetch)
+if [ $# -gt 0 ]; then
+  for name in "$@"; do
+    [[ " ${names[*]} " == *" $name "* ]] || { echo "users: no road named $name"; exit 2; }
+  done
+  names=("$@")
+fi
+ran() { [[ " ${names[*]} " == *" $1 "* ]]; }
 for name in "${names[@]}"; do
   # At most $jobs builds at a time.
   while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
@@ -199,26 +207,32 @@ expect_no_file() {
 }
 cached() { sed -n "s/^$2:[A-Z]*=//p" "$1/CMakeCache.txt"; }
 if [ $failed -eq 0 ]; then
-  for build in "$tree/build/release" "$scratch"/build-{gcc-debug,clang-release,clang-debug}; do
-    expect_file "tests built where GoogleTest is found ($(basename "$build"))" \
-      "$build/tests/library/library_tests"
-  done
-  expect_no_file "no tests without GoogleTest" "$scratch/build-no-gtest/tests/library/library_tests"
-  grep -q 'GoogleTest was not found, so the tests are left out' "$logs/no-gtest.log" &&
-    echo "ok: the configure step says the tests were left out and how to get them" ||
-    { echo "FAIL: no word of the tests left out"; failed=1; }
-  if [ "$(cached "$scratch/build-no-gtest" CMAKE_BUILD_TYPE)" = Release ]; then
-    echo "ok: no build type gives Release"
-  else
-    echo "FAIL: no build type gave [$(cached "$scratch/build-no-gtest" CMAKE_BUILD_TYPE)]"
-    failed=1
-  fi
-  for build in "$tree/build/release" "$scratch"/build-{gcc-debug,no-gtest}; do
+  for name in readme gcc-debug clang-release clang-debug; do
+    ran "$name" || continue
+    build=$scratch/build-$name
+    [ "$name" = readme ] && build=$tree/build/release
+    expect_file "tests built where GoogleTest is found ($name)" "$build/tests/library/library_tests"
+    # A Debug build too is plain: no sanitizer, warnings not errors.
     if [ -n "$(cached "$build" GPVI_SANITIZE)" ] || [ "$(cached "$build" GPVI_WERROR)" != OFF ]; then
-      echo "FAIL: $(basename "$build"): sanitizers or warnings as errors by default"
+      echo "FAIL: $name: sanitizers or warnings as errors by default"
       failed=1
     fi
   done
+  if ran no-gtest; then
+    expect_no_file "no tests without GoogleTest" "$scratch/build-no-gtest/tests/library/library_tests"
+    if grep -q 'GoogleTest was not found, so the tests are left out' "$logs/no-gtest.log"; then
+      echo "ok: the configure step says the tests were left out and how to get them"
+    else
+      echo "FAIL: no word of the tests left out"
+      failed=1
+    fi
+    if [ "$(cached "$scratch/build-no-gtest" CMAKE_BUILD_TYPE)" = Release ]; then
+      echo "ok: no build type gives Release"
+    else
+      echo "FAIL: no build type gave [$(cached "$scratch/build-no-gtest" CMAKE_BUILD_TYPE)]"
+      failed=1
+    fi
+  fi
 fi
 
 echo "users: $(( $(date +%s) - started )) s"
