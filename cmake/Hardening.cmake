@@ -1,13 +1,17 @@
 # Built as distributions build. On Linux: Debian's hardening flags (what
 # dpkg-buildflags gives): the stack protector, _FORTIFY_SOURCE, format-string
 # checks, and full RELRO with immediate binding, for the library and panoinfo.
-# _FORTIFY_SOURCE works only in an optimised build and is at odds with the
-# sanitizers, so the Debug test build goes without by default. On Windows:
-# no time stamps in the DLL and panoinfo.exe, and no build folders in what
-# they hold, so two builds of one commit give the same bytes.
-if(WIN32)
+# _FORTIFY_SOURCE works only in an optimised build (glibc warns without -O)
+# and is at odds with the sanitizers, so it is given to the optimised
+# configurations only, and a sanitized build goes without hardening. On
+# Windows: no time stamps in the DLL and panoinfo.exe, and no build folders
+# in what they hold, so two builds of one commit give the same bytes. In a
+# parent project the library is built with the parent's flags alone.
+if(NOT PROJECT_IS_TOP_LEVEL)
+  set(gpvi_harden_default OFF)
+elseif(WIN32)
   set(gpvi_harden_default ON)
-elseif(CMAKE_BUILD_TYPE STREQUAL "Debug" OR GPVI_SANITIZE)
+elseif(GPVI_SANITIZE)
   set(gpvi_harden_default OFF)
 else()
   set(gpvi_harden_default ON)
@@ -26,9 +30,10 @@ if(WIN32)
     -ffile-prefix-map=${PROJECT_BINARY_DIR}=build)
   set(gpvi_harden_link -Wl,--no-insert-timestamp)
 else()
+  set(gpvi_optimised "$<CONFIG:Release,RelWithDebInfo,MinSizeRel>")
   set(gpvi_harden_compile
     -fstack-protector-strong
-    -U_FORTIFY_SOURCE -D_FORTIFY_SOURCE=2
+    $<${gpvi_optimised}:-U_FORTIFY_SOURCE> $<${gpvi_optimised}:-D_FORTIFY_SOURCE=2>
     -Wformat -Werror=format-security)
   set(gpvi_harden_link -Wl,-z,relro -Wl,-z,now)
 endif()

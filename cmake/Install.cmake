@@ -75,6 +75,9 @@ install(FILES ${PROJECT_BINARY_DIR}/GetPanoVersionInfo.pc DESTINATION ${gpvi_pkg
 install(FILES ${PROJECT_SOURCE_DIR}/include/GetPanoVersionInfo.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
 
+if(NOT TARGET panoinfo)
+  return()
+endif()
 install(TARGETS panoinfo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT panoinfo)
 if(NOT WIN32)
   # Compressed without a name or time stamp, as Debian ships manual pages.

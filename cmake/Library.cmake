@@ -2,6 +2,9 @@
 # catalogue's 25 names and nothing else; GetPanoVersionInfo.dll on Windows,
 # whose exports the module definition fixes.
 add_library(GetPanoVersionInfo SHARED)
+# The name a host links to, the same whether the library came from
+# find_package or from add_subdirectory/FetchContent.
+add_library(GetPanoVersionInfo::GetPanoVersionInfo ALIAS GetPanoVersionInfo)
 target_link_libraries(GetPanoVersionInfo PRIVATE gpvi_logic gpvi_warnings)
 target_include_directories(GetPanoVersionInfo PUBLIC
   $<BUILD_INTERFACE:${PROJECT_SOURCE_DIR}/include>

@@ -13,9 +13,8 @@ bash scripts/install-deps.sh liblief-dev ||
   echo "liblief-dev could not be installed: the LIEF cases will be skipped"
 
 build=build/bench
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGPVI_SANITIZE= \
-  -DGPVI_BUILD_TESTS=OFF -DGPVI_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --target gpvi_bench
+cmake --preset bench >/dev/null
+cmake --build --preset bench -j"${GPVI_JOBS:-6}"
 bench="$build/bench/gpvi_bench"
 
 echo "=== $(date -u +%Y-%m-%d), $(nproc) cores, $(uname -srm)"

@@ -7,9 +7,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 bash scripts/install-deps.sh g++ cmake ninja-build
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DGPVI_BUILD_TESTS=OFF -DGPVI_BUILD_BENCH=OFF >/dev/null
-cmake --build build/release
+# The preset `demo`: a plain Release build of the library and panoinfo.
+cmake --preset demo >/dev/null
+cmake --build --preset demo -j"${GPVI_JOBS:-6}"
 
 # The sample install is a Wine-style prefix: the library's default Win.ini is
 # $WINEPREFIX/drive_c/windows/win.ini, and C: is $WINEPREFIX/dosdevices/c:.

@@ -36,10 +36,8 @@ for argument in "$@"; do
 done
 
 build=build/fuzz
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang \
-  -DGPVI_SANITIZE="address;undefined" -DGPVI_BUILD_FUZZ=ON >/dev/null
-cmake --build "$build" --target gpvi_fuzz
+cmake --preset fuzz >/dev/null
+cmake --build --preset fuzz -j"${GPVI_JOBS:-6}"
 
 # Every target the build made (fuzz/CMakeLists.txt lists them), or the ones
 # asked for.

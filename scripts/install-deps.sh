@@ -7,6 +7,8 @@ set -euo pipefail
 default_packages=(
   # the build
   cmake ninja-build g++
+  # the default CMake generator, which users may build with too
+  make
   # the tests and the benchmark
   pkg-config python3 strace libgtest-dev libgmock-dev libbenchmark-dev
   # clang-tidy and the fuzz targets
@@ -18,6 +20,8 @@ default_packages=(
   # the installer stage: makensis builds an installer, run under Wine
   nsis
   zip unzip lld llvm dpkg-dev man-db
+  # the Debian packages checked as Debian checks them
+  lintian
 )
 if [ $# -gt 0 ]; then
   packages=("$@")

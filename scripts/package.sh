@@ -32,10 +32,8 @@ for arch in i686 x86_64; do
   esac
   build=build/package-mingw-$arch
   echo "--- $width"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-$arch.cmake" \
-    -DGPVI_BUILD_TESTS=OFF -DGPVI_BUILD_BENCH=OFF >/dev/null
-  cmake --build "$build" -j"$jobs"
+  cmake --preset "package-mingw-$arch" >/dev/null
+  cmake --build --preset "package-mingw-$arch" -j"$jobs"
 
   name=GetPanoVersionInfo-$version-$width
   stage=$root/$build/stage/$name
@@ -55,9 +53,8 @@ done
 
 echo "--- Debian"
 build=build/package-linux
-cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr \
-  -DGPVI_HARDEN=ON -DGPVI_BUILD_TESTS=OFF -DGPVI_BUILD_BENCH=OFF >/dev/null
-cmake --build "$build" -j"$jobs"
+cmake --preset package-linux >/dev/null
+cmake --build --preset package-linux -j"$jobs"
 rm -f "$build"/*.deb
 (cd "$build" && cpack -G DEB >/dev/null)
 cp "$build"/*.deb dist/

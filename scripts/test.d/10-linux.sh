@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer; all tests.
+# The preset `asan` (CMakePresets.json) is the build a developer gets with
+# `cmake --preset asan`: warnings are errors, and no tests found is a failure.
 set -euo pipefail
-cmake -S . -B build/debug -G Ninja -DCMAKE_BUILD_TYPE=Debug >/dev/null
-cmake --build build/debug
-ctest --test-dir build/debug --output-on-failure -j"$(nproc)" --timeout 600
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j"${GPVI_JOBS:-6}"
+ctest --preset asan -j"$(nproc)"

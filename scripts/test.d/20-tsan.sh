@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# The concurrency tests under ThreadSanitizer.
+# The concurrency tests under ThreadSanitizer (the preset `tsan`).
 set -euo pipefail
-cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGPVI_SANITIZE=thread >/dev/null
-# Only the test programs that hold concurrency tests; the others are left
-# unbuilt and the filter below never names them.
-cmake --build build/tsan --target version_tests library_tests hostile_tests
-ctest --test-dir build/tsan --output-on-failure -j"$(nproc)" --timeout 600 -R 'Concurren|Thread'
+cmake --preset tsan >/dev/null
+# Only the test programs that hold concurrency tests (the build preset names
+# them); the others are left unbuilt and the test preset's filter never
+# names them.
+cmake --build --preset tsan -j"${GPVI_JOBS:-6}"
+ctest --preset tsan -j"$(nproc)"

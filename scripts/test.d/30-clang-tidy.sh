@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # clang-tidy over the library's own sources, with the checks in .clang-tidy.
 set -euo pipefail
-cmake -S . -B build/tidy -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGPVI_SANITIZE= \
-  -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_C_COMPILER=clang >/dev/null
+# The compile database of the preset `tidy` (clang, Debug, no sanitizers).
+cmake --preset tidy >/dev/null
 mapfile -t sources < <(git ls-files 'src/*.cpp' 'tools/*.cpp')
 # An empty list would have run-clang-tidy check the whole compile database
 # or nothing at all and still report clean.

@@ -17,17 +17,15 @@ source scripts/wine-prefixes.sh
 
 # The Linux library, plain (no sanitizers, so Python can load it), for
 # reading the DLLs' own version resources.
-cmake -S . -B build/linux-reader -G Ninja -DCMAKE_BUILD_TYPE=Release -DGPVI_SANITIZE= \
-  -DGPVI_BUILD_TESTS=OFF -DGPVI_BUILD_BENCH=OFF >/dev/null
-cmake --build build/linux-reader -j6 --target GetPanoVersionInfo >/dev/null
+cmake --preset linux-reader >/dev/null
+cmake --build --preset linux-reader -j"${GPVI_JOBS:-6}" >/dev/null
 
 failed=0
 for arch in i686 x86_64; do
   build=build/mingw-$arch
   echo "--- $arch"
-  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-$arch.cmake" >/dev/null
-  cmake --build "$build"
+  cmake --preset "mingw-$arch" >/dev/null
+  cmake --build --preset "mingw-$arch" -j"${GPVI_JOBS:-6}"
 
   new_wine_prefix "$arch"
   if ! WINEPREFIX=$prefix ctest --test-dir "$build" --verbose --timeout 600; then

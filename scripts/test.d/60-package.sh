@@ -40,9 +40,7 @@ echo "--- reproducible Windows builds"
 for arch in i686 x86_64; do
   first=build/package-mingw-$arch
   again=build/package-mingw-$arch-again
-  cmake -S . -B "$again" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/toolchains/mingw-$arch.cmake" \
-    -DGPVI_BUILD_TESTS=OFF -DGPVI_BUILD_BENCH=OFF >/dev/null
+  cmake --preset "package-mingw-$arch" -B "$again" >/dev/null
   # From scratch, so that every file is made anew.
   cmake --build "$again" --target clean >/dev/null
   cmake --build "$again" -j"${GPVI_JOBS:-6}" >/dev/null

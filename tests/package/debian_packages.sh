@@ -2,7 +2,8 @@
 # The Debian packages in DIST, as a user gets them: unpacked into a scratch
 # root with dpkg -x, a host built there with pkg-config and run, and the
 # packaged panoinfo answering against the sample install; their control
-# fields, file layout and hardening checked.
+# fields and members, file layout, symbols, changelog and hardening checked,
+# and lintian over all three, which must report no error and no warning.
 #   debian_packages.sh DIST SCRATCH DEMO_PREFIX
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -41,14 +42,45 @@ case $(field "$tool" Depends) in
   "libgetpanoversioninfo1 (= $version)"*) echo "ok: panoinfo depends on the library" ;;
   *) fail "panoinfo: Depends: $(field "$tool" Depends)" ;;
 esac
+control_member() { dpkg-deb --ctrl-tarfile "$1" | tar -xO "./$2"; }
 expect_equal "shlibs of the runtime package" \
   "libGetPanoVersionInfo 1 libgetpanoversioninfo1 (>= $version)" \
-  "$(dpkg-deb --ctrl-tarfile "$runtime" | tar -xO ./shlibs)"
+  "$(control_member "$runtime" shlibs)"
+# The loader's cache is updated by the ldconfig trigger; no package has
+# maintainer scripts.
+members() { dpkg-deb --ctrl-tarfile "$1" | tar -t | sed 's|^\./||' | grep -v '^$' | sort | tr '\n' ' '; }
+expect_equal "runtime package control members" "control md5sums shlibs symbols triggers " \
+  "$(members "$runtime")"
+expect_equal "runtime package trigger" "activate-noawait ldconfig" "$(control_member "$runtime" triggers)"
+for deb in "$development" "$tool"; do
+  expect_equal "$(field "$deb" Package) control members" "control md5sums " "$(members "$deb")"
+done
+# The symbols file names every export of the packaged library, and nothing
+# else (dpkg-gensymbols at its strictest level fails on any difference).
+control_member "$runtime" symbols >"$scratch/symbols"
+if (cd "$scratch" && dpkg-gensymbols -q -c4 -plibgetpanoversioninfo1 -v"$version" -P"$root" \
+      -I"$scratch/symbols" -O"$scratch/symbols.out"); then
+  echo "ok: the symbols file lists the library's exports"
+else
+  fail "the symbols file and the library's exports differ"
+fi
+# The changelog's latest entry is the package's version, by its maintainer.
+for deb in "$runtime" "$development" "$tool"; do
+  package=$(field "$deb" Package)
+  latest=$(dpkg-deb --fsys-tarfile "$deb" | tar -xO "./usr/share/doc/$package/changelog.Debian.gz" |
+    gzip -dc | head -1)
+  expect_equal "$package changelog entry" "getpanoversioninfo ($version) unstable; urgency=medium" \
+    "$latest"
+done
+case $(field "$runtime" Maintainer) in
+  *" <"*@*">") echo "ok: Maintainer is a name and an address" ;;
+  *) fail "Maintainer: $(field "$runtime" Maintainer)" ;;
+esac
 
 # The Debian file layout: each file in the package it belongs to.
 listing() { dpkg-deb -c "$1" | awk '{print $6}' | sed 's|^\./|/|' | grep -v '/$' | sort | tr '\n' ' '; }
 expect_equal "runtime package files" \
-  "/usr/lib/$multiarch/libGetPanoVersionInfo.so.1 /usr/lib/$multiarch/libGetPanoVersionInfo.so.1.0.0 /usr/share/doc/libgetpanoversioninfo1/copyright " \
+  "/usr/lib/$multiarch/libGetPanoVersionInfo.so.1 /usr/lib/$multiarch/libGetPanoVersionInfo.so.1.0.0 /usr/share/doc/libgetpanoversioninfo1/changelog.Debian.gz /usr/share/doc/libgetpanoversioninfo1/copyright /usr/share/lintian/overrides/libgetpanoversioninfo1 " \
   "$(listing "$runtime")"
 for file in /usr/include/GetPanoVersionInfo.h /usr/lib/$multiarch/libGetPanoVersionInfo.so \
             /usr/lib/$multiarch/pkgconfig/GetPanoVersionInfo.pc \
@@ -59,7 +91,7 @@ for file in /usr/include/GetPanoVersionInfo.h /usr/lib/$multiarch/libGetPanoVers
   esac
 done
 expect_equal "panoinfo package files" \
-  "/usr/bin/panoinfo /usr/share/doc/panoinfo/copyright /usr/share/man/man1/panoinfo.1.gz " \
+  "/usr/bin/panoinfo /usr/share/doc/panoinfo/changelog.Debian.gz /usr/share/doc/panoinfo/copyright /usr/share/lintian/overrides/panoinfo /usr/share/man/man1/panoinfo.1.gz " \
   "$(listing "$tool")"
 manual=$(LC_ALL=C MANWIDTH=80 man -l "$root/usr/share/man/man1/panoinfo.1.gz" 2>/dev/null || true)
 if grep -q 'EXIT STATUS' <<<"$manual"; then
@@ -95,4 +127,12 @@ expect_equal "panoinfo finds the packaged library" \
   "\"library\": \"$libdir/libGetPanoVersionInfo.so.1\"," \
   "$(WINEPREFIX=$demo WININI= "$root/usr/bin/panoinfo" --json '#2' | sed -n 2p | sed 's/^ *//')"
 expect_equal "panoinfo --version" "panoinfo ${version%-*}" "$("$root/usr/bin/panoinfo" --version)"
+
+# lintian: no error and no warning (the one override says why it is there).
+if lintian_output=$(lintian --fail-on error,warning "$runtime" "$development" "$tool" 2>&1); then
+  echo "ok: lintian reports no error and no warning"
+else
+  fail "lintian:"
+fi
+grep -v 'running with root privileges' <<<"$lintian_output" | sed 's/^/  lintian: /' || true
 exit $failed

@@ -31,7 +31,13 @@ std::string NoQueryNamed(const std::string& given) {
          ": panoinfo --help)";
 }
 
-int LastOrdinal() { return kExportCatalogue.back().ordinal; }
+// "#" and the ordinal after the last one, appended: "#" + std::to_string(...) trips a false
+// -Wrestrict in GCC 12 when optimising.
+std::string OrdinalPastTheLast() {
+  std::string text = "#";
+  text += std::to_string(kExportCatalogue.back().ordinal + 1);
+  return text;
+}
 
 ProcessResult Panoinfo(std::vector<std::string> arguments,
                        const EnvironmentChanges& changes = kDemo) {
@@ -212,8 +218,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"LibraryPathWithLineEnd", {"--library", "/nonexistent/a\nb.so", "#2"}, kExitLibraryLoad,
                   "cannot load the library: /nonexistent/a\\x0Ab.so: cannot open "
                   "shared object file: No such file or directory"},
-        ErrorCase{"OrdinalTooLarge", {"#" + std::to_string(LastOrdinal() + 1)}, kExitUnknownQuery,
-                  NoQueryNamed("#" + std::to_string(LastOrdinal() + 1))},
+        ErrorCase{"OrdinalTooLarge", {OrdinalPastTheLast()}, kExitUnknownQuery,
+                  NoQueryNamed(OrdinalPastTheLast())},
         ErrorCase{"OrdinalNotDecimal", {"--ordinal", "0x7"}, kExitUnknownQuery,
                   NoQueryNamed("0x7")},
         ErrorCase{"OrdinalOfPasteFunc", {"#1"}, kExitUnknownQuery, "PasteFunc (ordinal 1) is not a query; use --paste NAME"},
