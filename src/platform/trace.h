@@ -41,6 +41,10 @@ enum class WalkStop {
   kNoVersionResource,  // resources, but none of type 16
   kDamagedResource,    // a version resource whose directory or data are broken
   kShortBlock,         // a block shorter than its node header
+  // Checks the Windows DLL makes before the system's version functions read a file:
+  kImageTooLarge,      // SizeOfImage or a section's VirtualSize past the bound
+  kDataOutsideImage,   // a data entry's bytes outside the image or the file
+  kBlockPastData,      // a root wLength whose 8-bit form does not fit the data read
 };
 
 class Observer {

@@ -163,6 +163,17 @@ WalkWords WordsOf(WalkStop where) {
       return {"bad-version-data",
               "its version resource is damaged: a directory or data entry "
               "points outside the file"};
+    case WalkStop::kImageTooLarge:
+      return {"bad-version-data",
+              "an image whose SizeOfImage or a section's VirtualSize is beyond any real "
+              "program's: not handed to the version functions"};
+    case WalkStop::kDataOutsideImage:
+      return {"bad-version-data",
+              "its version resource's data entry names bytes outside the image or the file, "
+              "or too many to convert: not handed to the version functions"};
+    case WalkStop::kBlockPastData:
+      return {"bad-version-data",
+              "its version block's root length claims more than the data read: not queried"};
     case WalkStop::kShortBlock:
       break;
   }
@@ -525,7 +536,11 @@ class RoadWriter {
     if (seen_.walkStop_) {
       const WalkWords words = WordsOf(*seen_.walkStop_);
       Step("file", "file: " + std::string(words.text), {Text("stop", words.cause)});
-      Settle(words.cause, size != nullptr ? size->lastError : 0);
+      // The Windows module check refuses a damaged image before any version
+      // function runs, leaving the last error they give for damaged data.
+      const std::uint32_t refused =
+          *seen_.walkStop_ == WalkStop::kNotImage ? 0 : ERROR_RESOURCE_DATA_NOT_FOUND;
+      Settle(words.cause, size != nullptr ? size->lastError : refused);
       return false;
     }
     if (size == nullptr || data == nullptr) {
@@ -568,6 +583,11 @@ class RoadWriter {
         Settle("target-not-found", code);
       }
       return false;
+    }
+    // The block read, and refused before it was queried: the check names itself.
+    if (seen_.walkStop_) {
+      const WalkWords words = WordsOf(*seen_.walkStop_);
+      Step("file", "file: " + std::string(words.text), {Text("stop", words.cause)});
     }
     Settle("bad-version-data", code);
     return false;

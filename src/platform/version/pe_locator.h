@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/trace.h"
 #include "platform/version/file_source.h"
 
 namespace gpvi::version {
@@ -18,6 +19,27 @@ struct ResourceExtent {
   std::uint64_t offset = 0;  // in the file
   std::uint32_t length = 0;  // what the data entry claims, clamped to the section
 };
+
+// The file offset of the PE signature ("PE\0\0") that e_lfanew (at 0x3C) of
+// the MS-DOS header ("MZ") points at: what makes a file an image at all.
+std::optional<std::uint32_t> LocatePeSignature(FileSource& source);
+
+// The largest SizeOfImage, and section VirtualSize, of an image handed to
+// Windows' version functions, which map the whole image to read its
+// resources: 16 times the largest of the 1,478 images on a Debian system
+// with Wine and MinGW (25 MiB), where 1 GiB costs seconds a query.
+inline constexpr std::uint32_t kLargestImage = 0x18000000;  // 384 MiB
+
+// Checks what Windows' version functions trust without checking, before they
+// read the file: the image's size (kLargestImage), the resource directory
+// down to type 16, name 1 and every language entry under it, each directory
+// and entry inside the resource section, and each data entry's bytes
+// [RVA, RVA + Size) inside the image and within the file, with a Size that
+// the 8-bit form (2 x Size + 4 bytes) cannot wrap. Where the check stopped,
+// told as a walk stop; nothing when the functions may read the file, which
+// includes a file without resources or without a version resource, where
+// they answer for themselves.
+std::optional<trace::WalkStop> CheckVersionResources(FileSource& source);
 
 // The language the user reads; asked only when there is a choice.
 using LanguageSource = std::uint16_t (*)();
