@@ -30,7 +30,9 @@ for arch in i686 x86_64; do
   cmake --build "$build"
 
   new_wine_prefix "$arch"
-  if ! WINEPREFIX=$prefix ctest --test-dir "$build" --verbose --timeout 600; then
+  # The damaged-file shards make prefixes of their own and run beside the
+  # rest; the tests that share this one take turns (RESOURCE_LOCK).
+  if ! WINEPREFIX=$prefix ctest --test-dir "$build" --verbose -j6 --timeout 600; then
     failed=1
   fi
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
