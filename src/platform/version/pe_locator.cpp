@@ -150,6 +150,15 @@ std::nullopt_t Stopped(trace::WalkStop where) {
   return std::nullopt;
 }
 
+// The file offset of the PE signature ("PE\0\0") that e_lfanew (at 0x3C) of
+// the MS-DOS header ("MZ") points at: what makes a file an image at all.
+std::optional<std::uint32_t> LocatePeSignature(FileSource& source) {
+  if (source.U16(0) != kDosMagic) return std::nullopt;
+  const auto peOffset = source.U32(0x3C);
+  if (!peOffset || source.U32(*peOffset) != kPeSignature) return std::nullopt;
+  return peOffset;
+}
+
 // Nothing, with where the walk stopped.
 std::nullopt_t StopAt(trace::WalkStop& stop, trace::WalkStop where) {
   stop = where;
@@ -197,13 +206,6 @@ struct VersionRoad {
 };
 
 }  // namespace
-
-std::optional<std::uint32_t> LocatePeSignature(FileSource& source) {
-  if (source.U16(0) != kDosMagic) return std::nullopt;
-  const auto peOffset = source.U32(0x3C);
-  if (!peOffset || source.U32(*peOffset) != kPeSignature) return std::nullopt;
-  return peOffset;
-}
 
 namespace {
 

@@ -20,10 +20,6 @@ struct ResourceExtent {
   std::uint32_t length = 0;  // what the data entry claims, clamped to the section
 };
 
-// The file offset of the PE signature ("PE\0\0") that e_lfanew (at 0x3C) of
-// the MS-DOS header ("MZ") points at: what makes a file an image at all.
-std::optional<std::uint32_t> LocatePeSignature(FileSource& source);
-
 // The largest SizeOfImage, and section VirtualSize, of an image handed to
 // Windows' version functions, which map the whole image to read its
 // resources: 16 times the largest of the 1,478 images on a Debian system
