@@ -20,9 +20,8 @@ namespace {
 using trace::WalkStop;
 
 std::optional<WalkStop> CheckBytes(const Bytes& bytes) {
-  const std::filesystem::path path =
-      std::filesystem::temp_directory_path() /
-      ("gpvi-resource-check-" + std::to_string(::getpid()) + ".exe");
+  const std::filesystem::path path = std::filesystem::temp_directory_path() /
+                                     ("gpvi-resource-check-" + std::to_string(::getpid()) + ".exe");
   WriteBytes(path, bytes);
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   std::filesystem::remove(path);
@@ -81,6 +80,20 @@ TEST(ResourceCheck, StopsWhereWindowsFunctionsWouldLeaveTheData) {
   }
 }
 
+// The bound on the image's size is inclusive.
+TEST(ResourceCheck, ImageOfTheBoundPassesOneByteMoreDoesNot) {
+  BuiltPe built = BuildPeWithLayout([] {
+    PeImage image;
+    image.versions.push_back({0x0409, 1, BuildVersionBlock(CorruptionBaseResource())});
+    return image;
+  }());
+  const std::uint64_t field = built.layout.optionalHeader + kSizeOfImageField;
+  PatchU32(built.bytes, field, version::kLargestImage);
+  EXPECT_EQ(CheckBytes(built.bytes), std::nullopt);
+  PatchU32(built.bytes, field, version::kLargestImage + 1);
+  EXPECT_EQ(CheckBytes(built.bytes), WalkStop::kImageTooLarge);
+}
+
 // Several languages: a damaged entry the user's language would never pick
 // is refused too, since Windows' functions may pick it for another user.
 TEST(ResourceCheck, LooksAtEveryLanguageEntry) {
@@ -94,8 +107,7 @@ TEST(ResourceCheck, LooksAtEveryLanguageEntry) {
   for (std::size_t damaged = 0; damaged < image.versions.size(); ++damaged) {
     SCOPED_TRACE(damaged);
     BuiltPe built = BuildPeWithLayout(image);
-    PatchU32(built.bytes, built.layout.versions[damaged].dataEntry + kDataEntrySizeField,
-             0x100000);
+    PatchU32(built.bytes, built.layout.versions[damaged].dataEntry + kDataEntrySizeField, 0x100000);
     EXPECT_EQ(CheckBytes(built.bytes), WalkStop::kDataOutsideImage);
   }
 }

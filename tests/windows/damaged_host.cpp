@@ -11,9 +11,13 @@
 //   damaged_host system ROW       the system's version functions called the
 //                                 way the reader calls them, with nothing in
 //                                 between: what the DLL guards against
+//   damaged_host time PATH        the system's functions on any file, timed:
+//                                 what an image's size costs them
 //   damaged_host hold PATH EVENT  (internal) holds PATH open with share mode 0
 //                                 and signals EVENT, until it is ended
 #include <windows.h>
+// After windows.h, which it needs.
+#include <psapi.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -55,16 +59,16 @@ struct Row {
   // The answers of TQGetPanoFileVersion1 and TQGetPanoFileVersion2.
   std::string text;
   std::string numeric;
-  std::function<bool(Staged &)> stage;
+  std::function<bool(Staged&)> stage;
 };
 
-bool WriteTarget(const Bytes &bytes) { return gpvi::wintest::WriteFileBytes(kTarget, bytes); }
+bool WriteTarget(const Bytes& bytes) { return gpvi::wintest::WriteFileBytes(kTarget, bytes); }
 
 // Rows that Windows' own functions read otherwise than the Linux build, and
 // safely so, within the file and the block: their FileVersion texts.
 struct SystemReading {
-  const char *row;
-  const char *text;
+  const char* row;
+  const char* text;
 };
 constexpr SystemReading kSystemReadings[] = {
     // Mapped as an image, the resource section's bytes lie over the
@@ -77,9 +81,9 @@ constexpr SystemReading kSystemReadings[] = {
 
 // The Linux build's answers for a table row; the failure text for both
 // queries where Windows turns the file away.
-Row TableRow(const PeCorruption &c) {
-  Row row{c.name, kNoEntry, kNoEntry, [&c](Staged &) { return WriteTarget(BuildCorruptedPe(c)); }};
-  for (const SystemReading &reading : kSystemReadings) {
+Row TableRow(const PeCorruption& c) {
+  Row row{c.name, kNoEntry, kNoEntry, [&c](Staged&) { return WriteTarget(BuildCorruptedPe(c)); }};
+  for (const SystemReading& reading : kSystemReadings) {
     if (row.name == reading.row) {
       row.text = reading.text;
       row.numeric = gpvi::test::kCorruptionNumericVersion;
@@ -107,13 +111,13 @@ Bytes TypicalFile() { return BuildCorruptedPe(PeCorruptions().front()); }
 
 // The typical file whose resource section, raw data and image run to 2.1
 // GiB, the bytes past the typical ones a hole.
-bool StageSparse(Staged &) {
+bool StageSparse(Staged&) {
   gpvi::test::PeImage image;
   image.otherResourceTypes = {3, 24};
   image.versions.push_back(
       {0x0409, 1, gpvi::test::BuildVersionBlock(gpvi::test::CorruptionBaseResource())});
   gpvi::test::BuiltPe built = gpvi::test::BuildPeWithLayout(image);
-  const gpvi::test::PeLayout &l = built.layout;
+  const gpvi::test::PeLayout& l = built.layout;
   const auto rawSize = static_cast<std::uint32_t>(kSparseSize - l.resourceSection);
   gpvi::test::PatchU32(built.bytes, *l.resourceSectionHeader + gpvi::test::kSectionSizeOfRawData,
                        rawSize);
@@ -134,7 +138,7 @@ bool StageSparse(Staged &) {
 }
 
 // A pipe whose server never writes: a read of it would wait forever.
-bool StageNamedPipe(Staged &staged) {
+bool StageNamedPipe(Staged& staged) {
   staged.installFolder = kPipeFolder;
   HANDLE pipe = CreateNamedPipeA((std::string(kPipeFolder) + "\\Pano.exe").c_str(),
                                  PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT,
@@ -145,7 +149,7 @@ bool StageNamedPipe(Staged &staged) {
 }
 
 // Another process holds the file open, sharing nothing.
-bool StageHeld(Staged &staged) {
+bool StageHeld(Staged& staged) {
   if (!WriteTarget(TypicalFile())) return false;
   HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, nullptr);
   if (ready == nullptr) return false;
@@ -172,12 +176,12 @@ bool StageHeld(Staged &staged) {
   return WaitForMultipleObjects(2, waited, FALSE, 30000) == WAIT_OBJECT_0;
 }
 
-const std::vector<Row> &Rows() {
+const std::vector<Row>& Rows() {
   static const std::vector<Row> rows = [] {
     std::vector<Row> all;
-    for (const PeCorruption &c : PeCorruptions()) all.push_back(TableRow(c));
+    for (const PeCorruption& c : PeCorruptions()) all.push_back(TableRow(c));
     // The FIFO is made by run_damaged_rows.sh, which Linux calls alone can.
-    all.push_back({"FifoIdleWriter", kNoEntry, kNoEntry, [](Staged &) { return true; }});
+    all.push_back({"FifoIdleWriter", kNoEntry, kNoEntry, [](Staged&) { return true; }});
     all.push_back({"NamedPipeIdleWriter", kNoEntry, kNoEntry, StageNamedPipe});
     all.push_back({"HeldWithShareModeNone", kNoEntry, kNoEntry, StageHeld});
     // Its version data read as any other on Linux; the DLL turns it away
@@ -188,8 +192,8 @@ const std::vector<Row> &Rows() {
   return rows;
 }
 
-const Row *FindRow(const std::string &name) {
-  for (const Row &row : Rows()) {
+const Row* FindRow(const std::string& name) {
+  for (const Row& row : Rows()) {
     if (row.name == name) return &row;
   }
   return nullptr;
@@ -197,7 +201,7 @@ const Row *FindRow(const std::string &name) {
 
 // The row's target in place and Win.ini naming its folder; false (and
 // nothing else done) when that fails.
-bool Stage(const Row &row, Staged &staged) {
+bool Stage(const Row& row, Staged& staged) {
   if (!row.stage(staged)) return false;
   gpvi::wintest::WinIni winIni;
   return winIni.Write(gpvi::test::WithInstallDir(gpvi::test::InstallIni(), staged.installFolder));
@@ -223,20 +227,20 @@ bool HeapsIntact() {
   return intact;
 }
 
-void Release(Staged &staged) {
+void Release(Staged& staged) {
   if (staged.release) staged.release();
   for (HANDLE handle : staged.handles) CloseHandle(handle);
   staged.handles.clear();
 }
 
-int RunThroughDll(const std::string &dll, const Row &row) {
+int RunThroughDll(const std::string& dll, const Row& row) {
   gpvi::wintest::TestReport report;
   Staged staged;
   if (report.Check(Stage(row, staged), row.name + ": the target can't be made")) {
     gpvi::wintest::LibraryExports library(gpvi::wintest::WindowsPath(dll), report);
     if (library.Loaded()) {
-      const char *text = library.Query("TQGetPanoFileVersion1");
-      const char *numeric = library.Query("TQGetPanoFileVersion2");
+      const char* text = library.Query("TQGetPanoFileVersion1");
+      const char* numeric = library.Query("TQGetPanoFileVersion2");
       std::printf("%s: \"%s\" \"%s\"\n", row.name.c_str(),
                   gpvi::wintest::Escaped(text != nullptr ? text : "(null)").c_str(),
                   gpvi::wintest::Escaped(numeric != nullptr ? numeric : "(null)").c_str());
@@ -252,7 +256,7 @@ int RunThroughDll(const std::string &dll, const Row &row) {
 }
 
 // The reader's own calls, on the system's functions.
-int RunOnSystem(const Row &row) {
+int RunOnSystem(const Row& row) {
   Staged staged;
   if (!Stage(row, staged)) {
     std::printf("%s: the target can't be made\n", row.name.c_str());
@@ -273,7 +277,7 @@ int RunOnSystem(const Row &row) {
     if (read != FALSE &&
         VerQueryValueA(block.data(), gpvi::test::kCorruptionFileVersionKey, &value, &length)) {
       std::printf("; FileVersion \"%s\"",
-                  gpvi::wintest::Escaped(static_cast<const char *>(value)).c_str());
+                  gpvi::wintest::Escaped(static_cast<const char*>(value)).c_str());
     }
   }
   std::printf("\n");
@@ -283,7 +287,29 @@ int RunOnSystem(const Row &row) {
   return intact ? 0 : 3;
 }
 
-int Hold(const char *path, const char *event) {
+int TimeSystem(const std::string& path) {
+  LARGE_INTEGER frequency;
+  LARGE_INTEGER start;
+  LARGE_INTEGER end;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  DWORD unused = 0;
+  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &unused);
+  std::vector<BYTE> block(size);
+  const BOOL read = size != 0 && GetFileVersionInfoA(path.c_str(), 0, size, block.data());
+  QueryPerformanceCounter(&end);
+  PROCESS_MEMORY_COUNTERS memory{};
+  memory.cb = sizeof memory;
+  GetProcessMemoryInfo(GetCurrentProcess(), &memory, sizeof memory);
+  std::printf("%s: size %lu, data %d, %.1f ms, peak working set %zu KiB\n", path.c_str(), size,
+              read,
+              1000.0 * static_cast<double>(end.QuadPart - start.QuadPart) /
+                  static_cast<double>(frequency.QuadPart),
+              static_cast<std::size_t>(memory.PeakWorkingSetSize / 1024));
+  return 0;
+}
+
+int Hold(const char* path, const char* event) {
   HANDLE file =
       CreateFileA(path, GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) return 1;
@@ -296,17 +322,17 @@ int Hold(const char *path, const char *event) {
 // reader's version data live, written `bytes` past its end.
 int Overrun(std::size_t bytes) {
   constexpr std::size_t kSize = 40;
-  auto *block = static_cast<unsigned char *>(std::malloc(kSize));
+  auto* block = static_cast<unsigned char*>(std::malloc(kSize));
   if (block == nullptr) return 1;
   std::memset(block, 'x', kSize + bytes);
-  std::printf("overrun block at %p\n", static_cast<void *>(block));
+  std::printf("overrun block at %p\n", static_cast<void*>(block));
   const bool intact = HeapsIntact();
   std::free(block);
   std::printf("overrun %zu: %s\n", bytes, intact ? "not seen" : "seen");
   return intact ? 0 : 3;
 }
 
-LONG WINAPI TellCrash(EXCEPTION_POINTERS *exception) {
+LONG WINAPI TellCrash(EXCEPTION_POINTERS* exception) {
   std::printf("CRASH: exception %08lx at %p\n", exception->ExceptionRecord->ExceptionCode,
               exception->ExceptionRecord->ExceptionAddress);
   std::fflush(stdout);
@@ -316,17 +342,18 @@ LONG WINAPI TellCrash(EXCEPTION_POINTERS *exception) {
 
 }  // namespace
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX | SEM_NOGPFAULTERRORBOX);
   SetUnhandledExceptionFilter(TellCrash);
   const std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "list" && argc == 2) {
-    for (const Row &row : Rows()) std::printf("%s\n", row.name.c_str());
+    for (const Row& row : Rows()) std::printf("%s\n", row.name.c_str());
     return 0;
   }
   if (mode == "hold" && argc == 4) return Hold(argv[2], argv[3]);
+  if (mode == "time" && argc == 3) return TimeSystem(gpvi::wintest::WindowsPath(argv[2]));
   if (mode == "overrun" && argc == 3) return Overrun(std::strtoul(argv[2], nullptr, 10));
-  const Row *row = nullptr;
+  const Row* row = nullptr;
   if (mode == "dll" && argc == 4) row = FindRow(argv[3]);
   if (mode == "system" && argc == 3) row = FindRow(argv[2]);
   if (row == nullptr) {

@@ -21,10 +21,13 @@ struct ResourceExtent {
 };
 
 // The largest SizeOfImage, and section VirtualSize, of an image handed to
-// Windows' version functions, which map the whole image to read its
-// resources: 16 times the largest of the 1,478 images on a Debian system
-// with Wine and MinGW (25 MiB), where 1 GiB costs seconds a query.
-inline constexpr std::uint32_t kLargestImage = 0x18000000;  // 384 MiB
+// Windows' version functions, which map the whole image and copy in its
+// sections' raw data to read its resources: under Wine 8 about 5.5 ms and
+// 1 MiB of memory per MiB of raw data on x64 (2 ms on x86), so a 2.1 GiB
+// file costs 12 s and 2 GB a call. The bound is ten times the largest of
+// the 1,478 images of a Debian system with Wine and MinGW (25 MiB); an image
+// of the bound itself still answers, in about 1.4 s.
+inline constexpr std::uint32_t kLargestImage = 0x10000000;  // 256 MiB
 
 // Checks what Windows' version functions trust without checking, before they
 // read the file: the image's size (kLargestImage), the resource directory

@@ -8,7 +8,7 @@ namespace gpvi::version {
 // Reads at an offset of its own, leaving the handle's file pointer alone.
 // Fails when the file has shrunk since its size was taken: the caller sees
 // missing data.
-bool FileSource::Fill(std::uint8_t *into, std::uint64_t offset, std::uint64_t length) {
+bool FileSource::Fill(std::uint8_t* into, std::uint64_t offset, std::uint64_t length) {
   std::uint64_t done = 0;
   while (done < length) {
     OVERLAPPED at{};

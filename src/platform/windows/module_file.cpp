@@ -101,8 +101,13 @@ bool CopyName(const char* moduleName, std::span<char> path) {
 
 bool FindModuleFile(const char* moduleName, std::span<char> path) noexcept {
   const auto capacity = static_cast<DWORD>(path.size());
-  // Null: the host's executable.
-  if (moduleName == nullptr) return GetModuleFileNameA(nullptr, path.data(), capacity) != 0;
+  // Null: the host's executable. It and any module already loaded are read
+  // from their files like any other, so their files are checked alike: the
+  // loader checks nothing of their version resources.
+  if (moduleName == nullptr) {
+    return GetModuleFileNameA(nullptr, path.data(), capacity) != 0 &&
+           IsProgramImageFile(path.data());
+  }
   // A full path denotes one file, whether loaded as a module or not: the
   // version functions read a loaded one from its mapping, an other one from
   // the file. Checking the header is the whole cost (one open, one read),
@@ -118,8 +123,13 @@ bool FindModuleFile(const char* moduleName, std::span<char> path) noexcept {
   // the module search path (the host's folder first, not only the current
   // one). The version functions search for the name the same way, so
   // handing them the name itself makes them read the file checked here.
+  // That file is not walked for damaged version data, as a full path's is:
+  // the loader's search leaves no handle of ours to read it through, and
+  // only the check of the block's root length (version_functions.cpp)
+  // stands between it and the version functions.
   if (HMODULE module = GetModuleHandleA(moduleName)) {
-    return GetModuleFileNameA(module, path.data(), capacity) != 0;
+    return GetModuleFileNameA(module, path.data(), capacity) != 0 &&
+           IsProgramImageFile(path.data());
   }
   HMODULE image = LoadLibraryExA(moduleName, nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
