@@ -333,7 +333,8 @@ int Overrun(std::size_t bytes) {
 }
 
 LONG WINAPI TellCrash(EXCEPTION_POINTERS* exception) {
-  std::printf("CRASH: exception %08lx at %p\n", exception->ExceptionRecord->ExceptionCode,
+  // On a line of its own, whatever was being printed.
+  std::printf("\nCRASH: exception %08lx at %p\n", exception->ExceptionRecord->ExceptionCode,
               exception->ExceptionRecord->ExceptionAddress);
   std::fflush(stdout);
   TerminateProcess(GetCurrentProcess(), 3);

@@ -60,6 +60,11 @@ for i in "${!rows[@]}"; do
     output=$(timeout --kill-after=5 60 "$loader" "$host" system "$row" 2>&1)
   fi
   rc=$?
+  if [ "$row" = FifoIdleWriter ]; then
+    # The rows after it write a file where the FIFO is.
+    kill "${holders[-1]}" 2>/dev/null
+    rm -f "$fifo"
+  fi
   seconds=$(echo "$(date +%s.%N) - $start" | bc)
   heap=$(grep -E '^[0-9a-f]+:err:heap|^HEAP:' <<<"$output" | head -3)
   answer=$(grep -E "^$row: " <<<"$output" | tr -d '\r')
