@@ -2,7 +2,9 @@
 # The Windows DLL, 32-bit and 64-bit: cross-built with MinGW-w64 in
 # build/mingw-i686 and build/mingw-x86_64, each export and import table
 # checked against the committed module definition, each DLL's test hosts run
-# under Wine, and each DLL's version resource read by the Linux library too.
+# under Wine (the damaged program files one host process a row, under Wine's
+# heap checks, in shards side by side), and each DLL's version resource read
+# by the Linux library too.
 # Every run makes a fresh Wine prefix per width in a temporary folder and
 # stops its wineserver at the end, whatever happens.
 set -euo pipefail

@@ -53,7 +53,7 @@ for i in "${!rows[@]}"; do
     (exec 3<>"$fifo"; exec sleep 600) &
     holders+=($!)
   fi
-  start=$(date +%s.%N)
+  start=$(date +%s%N)
   if [ "$mode" = dll ]; then
     output=$(timeout --kill-after=5 60 "$loader" "$host" dll "$dll" "$row" 2>&1)
   else
@@ -65,7 +65,7 @@ for i in "${!rows[@]}"; do
     kill "${holders[-1]}" 2>/dev/null
     rm -f "$fifo"
   fi
-  seconds=$(echo "$(date +%s.%N) - $start" | bc)
+  milliseconds=$((($(date +%s%N) - start) / 1000000))
   heap=$(grep -E '^[0-9a-f]+:err:heap|^HEAP:' <<<"$output" | head -3)
   answer=$(grep -E "^$row: " <<<"$output" | tr -d '\r')
   verdict=ok
@@ -78,7 +78,7 @@ for i in "${!rows[@]}"; do
   elif [ $rc -ne 0 ]; then
     verdict="WRONG"
   fi
-  printf '%-40s %-16s %5.2fs  %s\n' "$row" "$verdict" "$seconds" "${answer#"$row: "}"
+  printf '%-40s %-16s %6d ms  %s\n' "$row" "$verdict" "$milliseconds" "${answer#"$row: "}"
   if [ "$verdict" != ok ]; then
     failed=1
     grep -E 'FAIL|heap|HEAP|CRASH' <<<"$output" | head -5 | sed 's/^/    /'

@@ -15,8 +15,10 @@
 // block and querying it (DataReadable, below).
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 
+#include "platform/checked_cursor.h"
 #include "platform/trace.h"
 
 namespace {
@@ -101,13 +103,13 @@ const SystemVersionFunctions& Functions() {
 // buffer (GetFileVersionInfoSizeA asks that much for data wLength long). A
 // wLength shorter than a node header holds no node at all.
 bool DataReadable(const void* data, DWORD length) {
-  constexpr DWORD kNodeHeader = 6;
-  if (length < 2) return false;
-  const auto* bytes = static_cast<const unsigned char*>(data);
-  const DWORD rootLength = bytes[0] | (DWORD{bytes[1]} << 8U);
+  constexpr std::uint32_t kNodeHeader = 6;
+  const gpvi::ByteView block(static_cast<const std::uint8_t*>(data), length);
+  const std::uint32_t rootLength = block.U16(0).value_or(0);
   using gpvi::trace::WalkStop;
   WalkStop stop = WalkStop::kShortBlock;
   if (rootLength >= kNodeHeader) {
+    // At most 2 x 0xFFFF + 4: no wrap.
     if (2 * rootLength + 4 <= length) return true;
     stop = WalkStop::kBlockPastData;
   }
@@ -147,7 +149,7 @@ BOOL WINAPI GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD length, LPV
   // and VerQueryValueA reads a text without its terminator on into the rest.
   if (data != nullptr) std::memset(data, 0, length);
   BOOL read = functions.info(fileName, handle, length, data);
-  if (read != FALSE && !DataReadable(data, length)) {
+  if (read != FALSE && (data == nullptr || !DataReadable(data, length))) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
     read = FALSE;
   }
