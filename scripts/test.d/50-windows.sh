@@ -2,7 +2,9 @@
 # The Windows DLL, 32-bit and 64-bit: cross-built with MinGW-w64 in
 # build/mingw-i686 and build/mingw-x86_64, each export and import table
 # checked against the committed module definition, each DLL's test hosts run
-# under Wine, and each DLL's version resource read by the Linux library too.
+# under Wine (the damaged program files one host process a row, under Wine's
+# heap checks, in shards side by side), and each DLL's version resource read
+# by the Linux library too.
 # Every run makes a fresh Wine prefix per width in a temporary folder and
 # stops its wineserver at the end, whatever happens.
 set -euo pipefail
@@ -28,7 +30,9 @@ for arch in i686 x86_64; do
   cmake --build --preset "mingw-$arch" -j"${GPVI_JOBS:-6}"
 
   new_wine_prefix "$arch"
-  if ! WINEPREFIX=$prefix ctest --test-dir "$build" --verbose --timeout 600; then
+  # The damaged-file shards make prefixes of their own and run beside the
+  # rest; the tests that share this one take turns (RESOURCE_LOCK).
+  if ! WINEPREFIX=$prefix ctest --test-dir "$build" --verbose -j6 --timeout 600; then
     failed=1
   fi
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")

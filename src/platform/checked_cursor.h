@@ -1,7 +1,7 @@
 // The one way untrusted bytes are read: a view that checks every offset and
-// length before use, in 64-bit arithmetic that cannot wrap, and a cursor over
-// it. Multi-byte fields are read one at a time, little-endian, never by
-// casting a structure onto the bytes.
+// length before use, in 64-bit arithmetic that cannot wrap. Multi-byte
+// fields are read one at a time, little-endian, never by casting a structure
+// onto the bytes.
 #pragma once
 
 #include <cstddef>
@@ -43,11 +43,6 @@ class ByteView {
     return ByteView(data_ + offset, static_cast<std::size_t>(size_ - offset));
   }
 
-  // The first min(length, size) bytes: for lengths that may claim too much.
-  [[nodiscard]] constexpr ByteView Clamp(std::uint64_t length) const {
-    return {data_, length < size_ ? static_cast<std::size_t>(length) : size_};
-  }
-
   [[nodiscard]] constexpr std::optional<std::uint8_t> U8(
       std::uint64_t offset) const {
     if (!Contains(offset, 1)) return std::nullopt;
@@ -71,35 +66,6 @@ class ByteView {
  private:
   const std::uint8_t* data_ = nullptr;
   std::size_t size_ = 0;
-};
-
-// A read position inside a view. Reads that would leave the view fail and
-// leave the position where it was.
-class Cursor {
- public:
-  constexpr explicit Cursor(ByteView view, std::size_t position = 0)
-      : view_(view), position_(position <= view.size() ? position
-                                                       : view.size()) {}
-
-  [[nodiscard]] constexpr std::size_t position() const { return position_; }
-  [[nodiscard]] constexpr std::size_t remaining() const {
-    return view_.size() - position_;
-  }
-  [[nodiscard]] constexpr ByteView view() const { return view_; }
-  [[nodiscard]] constexpr ByteView rest() const {
-    return *view_.From(position_);
-  }
-
-  constexpr bool Skip(std::uint64_t length) {
-    if (!view_.Contains(position_, length)) return false;
-    position_ += static_cast<std::size_t>(length);
-    return true;
-  }
-
-
- private:
-  ByteView view_;
-  std::size_t position_;
 };
 
 }  // namespace gpvi

@@ -101,6 +101,10 @@ enum class WalkStop {
   kNoVersionResource,  // resources, but none of type 16
   kDamagedResource,    // a version resource whose directory or data are broken
   kShortBlock,         // a block shorter than its node header
+  // Checks the Windows DLL makes before the system's version functions read a file:
+  kImageTooLarge,      // SizeOfImage or a section's VirtualSize past the bound
+  kDataOutsideImage,   // a data entry's bytes outside the image or the file
+  kBlockPastData,      // a root wLength whose 8-bit form does not fit the data read
 };
 inline constexpr std::array kWalkStops{
     Named<WalkStop>{WalkStop::kFolder, "not-a-program", "a folder: nothing is read from it"},
@@ -119,9 +123,18 @@ inline constexpr std::array kWalkStops{
                     "the file"},
     Named<WalkStop>{WalkStop::kShortBlock, "bad-version-data",
                     "its version resource is shorter than a version block's header"},
+    Named<WalkStop>{WalkStop::kImageTooLarge, "bad-version-data",
+                    "an image whose SizeOfImage or a section's VirtualSize is beyond any real "
+                    "program's: not handed to the version functions"},
+    Named<WalkStop>{WalkStop::kDataOutsideImage, "bad-version-data",
+                    "its version resource's data entry names bytes outside the image or the "
+                    "file, or too many to convert: not handed to the version functions"},
+    Named<WalkStop>{WalkStop::kBlockPastData, "bad-version-data",
+                    "its version block's root length claims more than the data read: not "
+                    "queried"},
 };
 static_assert(InEnumOrder(kWalkStops) &&
-              kWalkStops.size() == static_cast<std::size_t>(WalkStop::kShortBlock) + 1);
+              kWalkStops.size() == static_cast<std::size_t>(WalkStop::kBlockPastData) + 1);
 
 // A line of Win.ini and its number counted from 1; 0 where the number is
 // not known (Windows' own profile functions do not tell it).

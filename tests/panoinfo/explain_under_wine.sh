@@ -51,11 +51,13 @@ failed=0
 # row TITLE QUERY CAUSE ERROR NEAR_MISS: runs the query against what the
 # caller set up, and checks the explanation.
 row() {
-  local title=$1 query=$2 cause=$3 error=$4 near=$5
+  local title=$1 query=$2 cause=$3 error=$4 near=$5 words=${6:-}
   local out
   out=$(cd "$work" && timeout --kill-after=10 120 "$loader" ./panoinfo.exe --json --explain "$query" |
         tr -d '\r') || { echo "FAIL: $title: panoinfo.exe failed"; failed=1; return; }
-  if python3 "$here/check_explain.py" "$cause" "$error" "$near" <<<"$out"; then
+  # Words a step must hold, when given: the check that turned the file away.
+  if python3 "$here/check_explain.py" "$cause" "$error" "$near" <<<"$out" &&
+     { [ -z "$words" ] || grep -qF -- "$words" <<<"$out"; }; then
     echo "ok: $title ($cause, error $error)"
   else
     echo "FAIL: $title"; echo "$out"; failed=1
@@ -97,10 +99,14 @@ fresh; echo "not a program" >"$install/Pano.exe"
 row "Pano.exe a text file" TQGetPanoCompanyName not-a-program null null
 fresh; cp "$without_version" "$install/Pano.exe"
 row "an image without a version resource" TQGetPanoCompanyName no-version-resource 1812 null
-# No row for a version resource whose data entry points outside the file:
-# Wine 8's GetFileVersionInfoA reads there and faults, in a plain query too.
+# Refused by the DLL before the system's functions read past the file (in
+# Wine 8 they fault) or query a block by its lying root length.
+fresh; cp "$work/fixtures/data-outside.exe" "$install/Pano.exe"
+row "a data entry outside the file" TQGetPanoCompanyName bad-version-data 1812 null \
+  "data entry names bytes outside the image or the file"
 fresh; cp "$work/fixtures/short-block.exe" "$install/Pano.exe"
-row "a version block shorter than its header" TQGetPanoCompanyName bad-version-data null null
+row "a version block shorter than its header" TQGetPanoCompanyName bad-version-data 1812 null \
+  "shorter than a version block's header"
 fresh; cp "$work/fixtures/bad-record.exe" "$install/Pano.exe"
 row "a fixed record with a wrong signature" TQGetPanoCompanyName bad-version-data null null
 fresh; cp "$work/fixtures/near-miss.exe" "$install/Pano.exe"

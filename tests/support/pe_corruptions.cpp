@@ -24,6 +24,27 @@ PeCorruption Shaped(const char* name, Outcome outcome,
   return {name, outcome, nullptr, std::move(shape)};
 }
 
+PeCorruption RefusedOnWindows(PeCorruption row) {
+  row.refusedOnWindows = true;
+  return row;
+}
+
+Patch DataSize(std::uint32_t size) {
+  return [size](Bytes& b, const PeLayout& l) {
+    PatchU32(b, l.versions[0].dataEntry + kDataEntrySizeField, size);
+  };
+}
+
+Patch DataRva(std::uint32_t rva) {
+  return [rva](Bytes& b, const PeLayout& l) { PatchU32(b, l.versions[0].dataEntry, rva); };
+}
+
+std::uint32_t SizeOfImage(const Bytes& b, const PeLayout& l) {
+  const std::size_t at = Index(l.optionalHeader + kSizeOfImageField);
+  return static_cast<std::uint32_t>(b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
+                                    (std::uint32_t{b.at(at + 3)} << 24));
+}
+
 }  // namespace
 
 VersionResource CorruptionBaseResource() {
@@ -100,6 +121,17 @@ const std::vector<PeCorruption>& PeCorruptions() {
       // The loader takes the file's machine as it comes for an image read as data.
       Patched("MachineArm64", Outcome::Reads,
               [](Bytes& b, const PeLayout& l) { PatchU16(b, l.coffHeader, 0xAA64); }),
+      // Sizes the data never read need, which Windows' functions would map.
+      RefusedOnWindows(Patched("SizeOfImage3GiB", Outcome::Reads,
+                               [](Bytes& b, const PeLayout& l) {
+                                 PatchU32(b, l.optionalHeader + kSizeOfImageField, 0xC0000000U);
+                               })),
+      RefusedOnWindows(Patched("SectionVirtualSize1GiB", Outcome::Reads,
+                               [](Bytes& b, const PeLayout& l) {
+                                 PatchU32(b, Rsrc(l) + kSectionVirtualSize, 0x40000000U);
+                                 PatchU32(b, l.optionalHeader + kSizeOfImageField,
+                                          l.resourceSectionRva + 0x40000000U);
+                               })),
 
       // Sections. The first section holding an RVA maps it, as the loader
       // does for an image read as data.
@@ -108,10 +140,11 @@ const std::vector<PeCorruption>& PeCorruptions() {
                 PatchU32(b, Rsrc(l) + kSectionPointerToRawData, 0xFFFFFFFF);
               }),
       // Raw data running past the end of the file count only up to the end.
-      Patched("SectionRawSizeAllOnes", Outcome::Reads,
-              [](Bytes& b, const PeLayout& l) {
-                PatchU32(b, Rsrc(l) + kSectionSizeOfRawData, 0xFFFFFFFF);
-              }),
+      // Windows' functions refuse to map such an image at all.
+      RefusedOnWindows(Patched("SectionRawSizeAllOnes", Outcome::Reads,
+                               [](Bytes& b, const PeLayout& l) {
+                                 PatchU32(b, Rsrc(l) + kSectionSizeOfRawData, 0xFFFFFFFF);
+                               })),
       Patched("SectionAddressAllOnes", Outcome::Fails,
               [](Bytes& b, const PeLayout& l) {
                 PatchU32(b, Rsrc(l) + kSectionVirtualAddress, 0xFFFFFFFF);
@@ -169,28 +202,50 @@ const std::vector<PeCorruption>& PeCorruptions() {
               [](Bytes& b, const PeLayout& l) {
                 PatchU32(b, l.versions[0].languageEntry + kEntryOffsetField, 0x7FFFFFF0);
               }),
-      Patched("DataRvaAllOnes", Outcome::Fails,
-              [](Bytes& b, const PeLayout& l) { PatchU32(b, l.versions[0].dataEntry, 0xFFFFFFFF); }),
-      // A size beyond the section is cut to it; the block's own length rules.
-      Patched("DataSizeAllOnes", Outcome::Reads,
+      // The language directory itself 2 GiB past the section.
+      Patched("LanguageDirectoryPastSection", Outcome::Fails,
               [](Bytes& b, const PeLayout& l) {
-                PatchU32(b, l.versions[0].dataEntry + kDataEntrySizeField, 0xFFFFFFFF);
+                PatchU32(b, l.versions[0].nameEntry + kEntryOffsetField, 0xFFFFFFF0);
               }),
-      Patched("DataSizeBelowHeader", Outcome::Fails,
+      // Data RVAs the section table maps nowhere, or only to the image's last bytes.
+      Patched("DataRvaAllOnes", Outcome::Fails, DataRva(0xFFFFFFFF)),
+      Patched("DataRvaHighBit", Outcome::Fails, DataRva(0x80000000)),
+      Patched("DataRvaPastImage", Outcome::Fails,
               [](Bytes& b, const PeLayout& l) {
-                PatchU32(b, l.versions[0].dataEntry + kDataEntrySizeField, 4);
+                PatchU32(b, l.versions[0].dataEntry, SizeOfImage(b, l) + 0x1000);
               }),
+      Patched("DataRva32BeforeImageEnd", Outcome::Fails,
+              [](Bytes& b, const PeLayout& l) {
+                PatchU32(b, l.versions[0].dataEntry, SizeOfImage(b, l) - 32);
+              }),
+      // A size beyond the section is cut to it on Linux; the block's own
+      // length rules. On Windows the system's functions copy and double
+      // what the entry claims, so the DLL refuses such sizes.
+      RefusedOnWindows(Patched("DataSizeAllOnes", Outcome::Reads, DataSize(0xFFFFFFFF))),
+      RefusedOnWindows(Patched("DataSizeHighBit", Outcome::Reads, DataSize(0x80000000))),
+      RefusedOnWindows(Patched("DataSizeLargestSigned", Outcome::Reads, DataSize(0x7FFFFFFF))),
+      RefusedOnWindows(Patched("DataSize256MiB", Outcome::Reads, DataSize(0x10000000))),
+      RefusedOnWindows(Patched("DataSize1MiB", Outcome::Reads, DataSize(0x100000))),
+      Patched("DataSizeBelowHeader", Outcome::Fails, DataSize(4)),
+      Patched("DataSizeZero", Outcome::Fails, DataSize(0)),
 
       // The version block.
       Patched("RootLengthZero", Outcome::Fails,
               [](Bytes& b, const PeLayout& l) { PatchU16(b, Block(l), 0); }),
       Patched("RootLengthBelowHeader", Outcome::Fails,
               [](Bytes& b, const PeLayout& l) { PatchU16(b, Block(l), 5); }),
-      Patched("RootLengthAllOnes", Outcome::Reads,
-              [](Bytes& b, const PeLayout& l) { PatchU16(b, Block(l), 0xFFFF); }),
-      Patched("RootLengthAllOnesPe32Plus", Outcome::Reads,
-              [](Bytes& b, const PeLayout& l) { PatchU16(b, Block(l), 0xFFFF); },
-              PeFormat::Pe32Plus),
+      // A root longer than the data: Windows' functions would write their
+      // 8-bit copies of the texts behind the buffer, at the claimed length.
+      RefusedOnWindows(Patched("RootLengthAllOnes", Outcome::Reads,
+                               [](Bytes& b, const PeLayout& l) { PatchU16(b, Block(l), 0xFFFF); })),
+      RefusedOnWindows(Patched("RootLengthAllOnesPe32Plus", Outcome::Reads,
+                               [](Bytes& b, const PeLayout& l) { PatchU16(b, Block(l), 0xFFFF); },
+                               PeFormat::Pe32Plus)),
+      RefusedOnWindows(Shaped("RootLength2KiBOverData", Outcome::Reads,
+                              [](VersionResource& r) {
+                                r.rootLengthOverride = static_cast<std::uint16_t>(
+                                    BuildVersionBlock(CorruptionBaseResource()).size() + 2048);
+                              })),
       // One byte short cuts the last value, the translation, to 3 bytes.
       Shaped("RootLengthOneShort", Outcome::NoTranslation,
              [](VersionResource& r) {

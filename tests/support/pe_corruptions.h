@@ -31,12 +31,20 @@ struct PeCorruption {
   // The typical resource changed before it is written; nothing: as it is.
   std::function<void(VersionResource&)> shape;
   PeFormat format = PeFormat::Pe32;
+  // On Windows the answer is the failure text where the Linux build's bounded
+  // reads still answer: the DLL turns the file away before the system's
+  // version functions follow a claim out of the data they were given, or
+  // those functions refuse it themselves.
+  bool refusedOnWindows = false;
 };
 
 const std::vector<PeCorruption>& PeCorruptions();
 
 // The typical resource every row starts from.
 VersionResource CorruptionBaseResource();
+
+// Where SizeOfImage lies: the same offset in PE32 and PE32+ headers.
+inline constexpr std::uint64_t kSizeOfImageField = 56;
 
 // The file a row describes.
 Bytes BuildCorruptedPe(const PeCorruption& row);

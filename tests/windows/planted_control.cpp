@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
   DWORD unused = 0;
   // Bound at load time to whichever version.dll the loader found.
   const DWORD size = GetFileVersionInfoSizeA(self, &unused);
-  const bool planted = FileExists(std::string(gpvi::trace::kFolder) + "\\planted_version");
+  const bool planted = FileExists(std::string(gpvi::trace_mark::kFolder) + "\\planted_version");
   std::printf("planted version.dll %s; GetFileVersionInfoSizeA answered %lu\n",
               planted ? "loaded" : "not loaded", static_cast<unsigned long>(size));
   // The trap answers 0 for every file, this one's own resource included.
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     }
   }
   RemoveTree(kInstallFolder);
-  RemoveTree(gpvi::trace::kFolder);
+  RemoveTree(gpvi::trace_mark::kFolder);
   report.PrintSummary();
   return report.AllPassed() ? 0 : 1;
 }

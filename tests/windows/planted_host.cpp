@@ -72,7 +72,7 @@ void CheckFirstCallsTogether(const gpvi::wintest::LibraryExports& library,
 }
 
 bool TrapRan() {
-  return gpvi::wintest::FileExists(std::string(gpvi::trace::kFolder) + "\\planted_version");
+  return gpvi::wintest::FileExists(std::string(gpvi::trace_mark::kFolder) + "\\planted_version");
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
   using namespace gpvi::wintest;
   SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   TestReport report;
-  RemoveTree(gpvi::trace::kFolder);
+  RemoveTree(gpvi::trace_mark::kFolder);
 
   const std::string hostFolder = FolderOf(ModulePath(nullptr));
   report.Check(FileExists(hostFolder + "\\version.dll"),
@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     }
   }
   RemoveTree(kInstallFolder);
-  RemoveTree(gpvi::trace::kFolder);
+  RemoveTree(gpvi::trace_mark::kFolder);
   report.PrintSummary();
   return report.AllPassed() ? 0 : 1;
 }

@@ -21,13 +21,13 @@ constexpr std::array<std::string_view, 6> kMarks = {
     "program_tls",  "program_main"};
 
 std::string MarkVariable(std::string_view mark) {
-  std::string variable(trace::kVariablePrefix);
+  std::string variable(trace_mark::kVariablePrefix);
   variable.append(mark);
   return variable;
 }
 
 std::string MarkFile(std::string_view mark) {
-  std::string path(trace::kFolder);
+  std::string path(trace_mark::kFolder);
   path.append("\\").append(mark);
   return path;
 }
@@ -38,7 +38,7 @@ bool MarkLeft(std::string_view mark) {
 }
 
 void ClearMarks() {
-  RemoveTree(trace::kFolder);
+  RemoveTree(trace_mark::kFolder);
   for (const auto mark : kMarks) SetEnvironmentVariableA(MarkVariable(mark).c_str(), nullptr);
 }
 

@@ -5,7 +5,7 @@
 
 #include <windows.h>
 
-namespace gpvi::trace {
+namespace gpvi::trace_mark {
 
 inline constexpr char kFolder[] = "C:\\gpvi\\trace-marks";
 inline constexpr char kVariablePrefix[] = "GPVI_TRACE_";
@@ -26,4 +26,4 @@ inline void LeaveMark(const char* what) {
   SetEnvironmentVariableA(variable, "ran");
 }
 
-}  // namespace gpvi::trace
+}  // namespace gpvi::trace_mark

@@ -10,7 +10,7 @@ extern "C" __declspec(dllimport) int WINAPI TraceAnswer();
 namespace {
 
 void NTAPI TraceTlsCallback(PVOID /*module*/, DWORD reason, PVOID /*reserved*/) {
-  if (reason == DLL_PROCESS_ATTACH) gpvi::trace::LeaveMark("program_tls");
+  if (reason == DLL_PROCESS_ATTACH) gpvi::trace_mark::LeaveMark("program_tls");
 }
 
 }  // namespace
@@ -21,6 +21,6 @@ __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK gpviTraceTl
 }
 
 int main() {
-  gpvi::trace::LeaveMark("program_main");
+  gpvi::trace_mark::LeaveMark("program_main");
   return TraceAnswer() == 42 ? 0 : 1;
 }

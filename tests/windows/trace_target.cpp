@@ -7,7 +7,7 @@
 namespace {
 
 void NTAPI TraceTlsCallback(PVOID /*module*/, DWORD reason, PVOID /*reserved*/) {
-  if (reason == DLL_PROCESS_ATTACH) gpvi::trace::LeaveMark(GPVI_TRACE_NAME "_tls");
+  if (reason == DLL_PROCESS_ATTACH) gpvi::trace_mark::LeaveMark(GPVI_TRACE_NAME "_tls");
 }
 
 }  // namespace
@@ -19,7 +19,7 @@ __attribute__((section(".CRT$XLB"), used)) const PIMAGE_TLS_CALLBACK gpviTraceTl
 }
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD reason, LPVOID /*reserved*/) {
-  if (reason == DLL_PROCESS_ATTACH) gpvi::trace::LeaveMark(GPVI_TRACE_NAME "_entry");
+  if (reason == DLL_PROCESS_ATTACH) gpvi::trace_mark::LeaveMark(GPVI_TRACE_NAME "_entry");
   return TRUE;
 }
 

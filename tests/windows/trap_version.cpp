@@ -6,7 +6,7 @@
 #include "trace_mark.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE /*module*/, DWORD reason, LPVOID /*reserved*/) {
-  if (reason == DLL_PROCESS_ATTACH) gpvi::trace::LeaveMark("planted_version");
+  if (reason == DLL_PROCESS_ATTACH) gpvi::trace_mark::LeaveMark("planted_version");
   return TRUE;
 }
 

@@ -248,7 +248,11 @@ class RoadWriter {
     if (road_.walkStop) {
       const auto& stop = RowOf(trace::kWalkStops, *road_.walkStop);
       Step("file", "file: " + std::string(stop.words), {Text("stop", stop.name)});
-      Settle(stop.name, size != nullptr ? size->lastError : 0);
+      // The Windows module check refuses a damaged image before any version
+      // function runs, leaving the last error they give for damaged data.
+      const std::uint32_t refused =
+          *road_.walkStop == trace::WalkStop::kNotImage ? 0 : ERROR_RESOURCE_DATA_NOT_FOUND;
+      Settle(stop.name, size != nullptr ? size->lastError : refused);
       return false;
     }
     if (size == nullptr || data == nullptr) {
@@ -269,6 +273,11 @@ class RoadWriter {
     const bool finding = call.function == "CreateFileA" || call.function == "LoadLibraryExA" ||
                          call.function == "GetFileVersionInfoSizeA";
     if (!finding) {
+      // The block read, and refused before it was queried: the check names itself.
+      if (road_.walkStop) {
+        const auto& stop = RowOf(trace::kWalkStops, *road_.walkStop);
+        Step("file", "file: " + std::string(stop.words), {Text("stop", stop.name)});
+      }
       Settle("bad-version-data", code);
       return false;
     }

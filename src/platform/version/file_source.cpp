@@ -1,9 +1,12 @@
 #include "platform/version/file_source.h"
 
+#include <algorithm>
+
+#if !defined(_WIN32)
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
+#endif
 
 namespace gpvi::version {
 
@@ -46,6 +49,7 @@ std::optional<ByteView> FileSource::FromWindow(Window& window, std::uint64_t sta
       .Sub(offset - start, length);
 }
 
+#if !defined(_WIN32)
 // Fails when the file has shrunk since fstat: the caller sees missing data.
 bool FileSource::Fill(std::uint8_t* into, std::uint64_t offset, std::uint64_t length) {
   std::uint64_t done = 0;
@@ -58,5 +62,7 @@ bool FileSource::Fill(std::uint8_t* into, std::uint64_t offset, std::uint64_t le
   }
   return true;
 }
+
+#endif
 
 }  // namespace gpvi::version

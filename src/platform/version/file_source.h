@@ -23,7 +23,15 @@ class FileSource {
   // than a version block (at most 64 KiB).
   static constexpr std::uint64_t kLargestRead = 0x10000;
 
-  FileSource(int fd, std::uint64_t size) : size_(size), fd_(fd) {}
+  // What the one OS read takes: a descriptor on Linux, a file HANDLE on
+  // Windows (Fill, each in its platform's file).
+#if defined(_WIN32)
+  using Handle = void*;
+#else
+  using Handle = int;
+#endif
+
+  FileSource(Handle fd, std::uint64_t size) : size_(size), fd_(fd) {}
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
   ~FileSource() = default;
@@ -77,7 +85,7 @@ class FileSource {
   std::vector<std::uint8_t> large_;
   std::uint64_t size_;
   std::size_t lastUsed_ = 0;
-  int fd_;
+  Handle fd_;
 };
 
 }  // namespace gpvi::version

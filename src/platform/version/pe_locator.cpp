@@ -17,10 +17,13 @@ constexpr std::uint32_t kSubdirectoryBit = 0x80000000U;
 constexpr std::uint64_t kDirectoryHeader = 16;
 constexpr std::uint64_t kDirectoryEntry = 8;
 constexpr std::uint64_t kSectionHeader = 40;
+constexpr std::uint64_t kSizeOfImageField = 56;
+constexpr std::uint64_t kDataEntry = 16;
 
 struct SectionTable {
   std::uint64_t offset = 0;
   std::uint32_t count = 0;
+  std::uint32_t sizeOfImage = 0;
 };
 
 struct Mapped {
@@ -155,14 +158,21 @@ std::optional<std::uint32_t> LocatePeSignature(FileSource& source) {
   return peOffset;
 }
 
-std::optional<SectionTable> ReadHeaders(FileSource& source, std::uint32_t& resourceRva) {
+// Nothing, with where the walk stopped.
+std::nullopt_t StopAt(trace::WalkStop& stop, trace::WalkStop where) {
+  stop = where;
+  return std::nullopt;
+}
+
+std::optional<SectionTable> ReadHeaders(FileSource& source, std::uint32_t& resourceRva,
+                                        trace::WalkStop& stop) {
   using trace::WalkStop;
   const auto peOffset = LocatePeSignature(source);
-  if (!peOffset) return Stopped(WalkStop::kNotImage);
+  if (!peOffset) return StopAt(stop, WalkStop::kNotImage);
   const std::uint64_t coff = std::uint64_t{*peOffset} + 4;
   const auto sectionCount = source.U16(coff + 2);
   const auto optionalSize = source.U16(coff + 16);
-  if (!sectionCount || !optionalSize) return Stopped(WalkStop::kDamagedHeaders);
+  if (!sectionCount || !optionalSize) return StopAt(stop, WalkStop::kDamagedHeaders);
   const std::uint64_t optional = coff + 20;
   const auto magic = source.U16(optional);
   std::uint64_t countField = 0;
@@ -171,60 +181,154 @@ std::optional<SectionTable> ReadHeaders(FileSource& source, std::uint32_t& resou
   } else if (magic == kPe32PlusMagic) {
     countField = 108;
   } else {
-    return Stopped(WalkStop::kDamagedHeaders);
+    return StopAt(stop, WalkStop::kDamagedHeaders);
   }
   const auto directoryCount = source.U32(optional + countField);
   const std::uint64_t resourceField = countField + 4 + std::uint64_t{kResourceDirectoryIndex} * 8;
   if (!directoryCount || *directoryCount <= kResourceDirectoryIndex ||
       resourceField + 8 > *optionalSize) {
-    return Stopped(WalkStop::kNoResources);
+    return StopAt(stop, WalkStop::kNoResources);
   }
   const auto rva = source.U32(optional + resourceField);
-  if (!rva || *rva == 0) return Stopped(WalkStop::kNoResources);
+  if (!rva || *rva == 0) return StopAt(stop, WalkStop::kNoResources);
   resourceRva = *rva;
-  return SectionTable{optional + *optionalSize, *sectionCount};
+  const auto sizeOfImage = source.U32(optional + kSizeOfImageField);
+  return SectionTable{optional + *optionalSize, *sectionCount, sizeOfImage.value_or(0)};
+}
+
+// The road to the version resource's language directory, shared by the
+// locator and the check.
+struct VersionRoad {
+  SectionTable sections;
+  Mapped resources;
+  std::optional<Directory> languages;
+};
+
+}  // namespace
+
+namespace {
+
+// The locator follows the first name of type 16 when there is no name 1, as
+// Windows' resource search does not; the check follows only what the
+// system's version functions read, and stops at an image they would map at
+// great cost.
+enum class WalkMode { kLocate, kCheck };
+
+bool ImageSizeFits(FileSource& source, const SectionTable& sections);
+
+// Headers, resource section and directories down to the version resource's
+// languages. Nothing, with `stop` set, when the road breaks; in the check, a
+// road without `languages` where type 16 has no name 1.
+std::optional<VersionRoad> WalkToLanguages(FileSource& source, WalkMode mode,
+                                           trace::WalkStop& stop) {
+  using trace::WalkStop;
+  std::uint32_t resourceRva = 0;
+  const auto sections = ReadHeaders(source, resourceRva, stop);
+  if (!sections) return std::nullopt;
+  if (mode == WalkMode::kCheck && !ImageSizeFits(source, *sections)) {
+    return StopAt(stop, WalkStop::kImageTooLarge);
+  }
+  const auto resources = MapRva(source, *sections, resourceRva);
+  if (!resources) return StopAt(stop, WalkStop::kNoResources);
+  VersionRoad road{*sections, *resources, std::nullopt};
+
+  // Exactly three levels; each step must find a subdirectory, so a loop in
+  // the directory can cost at most three directory reads.
+  const auto types = Directory::At(source, *resources, 0);
+  if (!types) return StopAt(stop, WalkStop::kNoResources);
+  const auto typeEntry = FindId(source, *types, kVersionResourceType);
+  if (!typeEntry) return StopAt(stop, WalkStop::kNoVersionResource);
+  const auto names = Descend(source, *resources, *typeEntry);
+  if (!names || names->Count() == 0) return StopAt(stop, WalkStop::kDamagedResource);
+  auto nameEntry = FindId(source, *names, kVersionResourceName);
+  if (!nameEntry && mode == WalkMode::kCheck) return road;
+  if (!nameEntry) nameEntry = names->Get(source, 0);
+  if (!nameEntry) return StopAt(stop, WalkStop::kDamagedResource);
+  road.languages = Descend(source, *resources, *nameEntry);
+  if (!road.languages) return StopAt(stop, WalkStop::kDamagedResource);
+  return road;
+}
+
+// A language entry's data entry: its RVA and Size, read inside the section.
+struct DataEntry {
+  std::uint32_t rva = 0;
+  std::uint32_t size = 0;
+};
+
+std::optional<DataEntry> ReadDataEntry(FileSource& source, const Mapped& resources,
+                                       const Entry& language) {
+  if ((language.target & kSubdirectoryBit) != 0) return std::nullopt;
+  const std::uint32_t at = language.target;
+  if (at > resources.available || resources.available - at < kDataEntry) return std::nullopt;
+  const auto data = source.Read(resources.offset + at, kDataEntry);
+  if (!data) return std::nullopt;
+  return DataEntry{*data->U32(0), *data->U32(4)};
+}
+
+// Whether Windows' functions may copy and double the bytes a data entry
+// names: inside the image as mapped, present in the file, and a Size whose
+// 8-bit form, 2 x Size + 4 bytes, fits 32 bits.
+bool DataFits(FileSource& source, const SectionTable& sections, const DataEntry& data) {
+  constexpr std::uint64_t kLargestSize = (0xFFFFFFFFULL - 4) / 2;
+  if (data.size > kLargestSize) return false;
+  if (std::uint64_t{data.rva} + data.size > sections.sizeOfImage) return false;
+  const auto mapped = MapRva(source, sections, data.rva);
+  return mapped && mapped->offset + data.size <= source.Size();
+}
+
+// Whether the image is one Windows' functions may map whole.
+bool ImageSizeFits(FileSource& source, const SectionTable& sections) {
+  if (sections.sizeOfImage > kLargestImage) return false;
+  for (std::uint32_t i = 0; i < sections.count; ++i) {
+    const auto virtualSize = source.U32(sections.offset + i * kSectionHeader + 8);
+    // A table cut short is the walk's to judge; a size read must fit.
+    if (!virtualSize) return true;
+    if (*virtualSize > kLargestImage) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
 std::optional<ResourceExtent> LocateVersionResource(FileSource& source, LanguageSource language) {
-  std::uint32_t resourceRva = 0;
-  const auto sections = ReadHeaders(source, resourceRva);
-  if (!sections) return std::nullopt;
   using trace::WalkStop;
-  const auto resources = MapRva(source, *sections, resourceRva);
-  if (!resources) return Stopped(WalkStop::kNoResources);
-
-  // Exactly three levels; each step must find a subdirectory, so a loop in
-  // the directory can cost at most three directory reads.
-  const auto types = Directory::At(source, *resources, 0);
-  if (!types) return Stopped(WalkStop::kNoResources);
-  const auto typeEntry = FindId(source, *types, kVersionResourceType);
-  if (!typeEntry) return Stopped(WalkStop::kNoVersionResource);
-  const auto names = Descend(source, *resources, *typeEntry);
-  if (!names || names->Count() == 0) return Stopped(WalkStop::kDamagedResource);
-  auto nameEntry = FindId(source, *names, kVersionResourceName);
-  if (!nameEntry) nameEntry = names->Get(source, 0);
-  if (!nameEntry) return Stopped(WalkStop::kDamagedResource);
-  const auto languages = Descend(source, *resources, *nameEntry);
-  if (!languages) return Stopped(WalkStop::kDamagedResource);
-  const auto languageEntry = ChooseLanguage(source, *languages, language);
-  if (!languageEntry || (languageEntry->target & kSubdirectoryBit) != 0) {
-    return Stopped(WalkStop::kDamagedResource);
-  }
-
-  const std::uint32_t dataEntry = languageEntry->target;
-  if (dataEntry > resources->available || resources->available - dataEntry < 16) {
-    return Stopped(WalkStop::kDamagedResource);
-  }
-  const auto data = source.Read(resources->offset + dataEntry, 16);
+  WalkStop stop{};
+  const auto road = WalkToLanguages(source, WalkMode::kLocate, stop);
+  if (!road) return Stopped(stop);
+  if (!road->languages) return Stopped(WalkStop::kNoVersionResource);
+  const auto languageEntry = ChooseLanguage(source, *road->languages, language);
+  if (!languageEntry) return Stopped(WalkStop::kDamagedResource);
+  const auto data = ReadDataEntry(source, road->resources, *languageEntry);
   if (!data) return Stopped(WalkStop::kDamagedResource);
-  const std::uint32_t dataRva = *data->U32(0);
-  const std::uint32_t dataSize = *data->U32(4);
-  const auto mapped = MapRva(source, *sections, dataRva);
+  const auto mapped = MapRva(source, road->sections, data->rva);
   if (!mapped) return Stopped(WalkStop::kDamagedResource);
-  const std::uint64_t length = std::min<std::uint64_t>(dataSize, mapped->available);
+  const std::uint64_t length = std::min<std::uint64_t>(data->size, mapped->available);
   return ResourceExtent{mapped->offset, static_cast<std::uint32_t>(length)};
+}
+
+std::optional<trace::WalkStop> CheckVersionResources(FileSource& source) {
+  using trace::WalkStop;
+  WalkStop stop{};
+  const auto road = WalkToLanguages(source, WalkMode::kCheck, stop);
+  if (!road) {
+    // No image, or one whose headers or resources the functions find as
+    // damaged or missing as the walk does: theirs to answer. Directories
+    // broken on the road to the version resource are followed by them.
+    if (stop == WalkStop::kNotImage || stop == WalkStop::kDamagedResource ||
+        stop == WalkStop::kImageTooLarge) {
+      return stop;
+    }
+    return std::nullopt;
+  }
+  if (!road->languages) return std::nullopt;
+  for (std::uint64_t i = 0; i < road->languages->Count(); ++i) {
+    const auto entry = road->languages->Get(source, i);
+    if (!entry) return WalkStop::kDamagedResource;
+    const auto data = ReadDataEntry(source, road->resources, *entry);
+    if (!data) return WalkStop::kDamagedResource;
+    if (!DataFits(source, road->sections, *data)) return WalkStop::kDataOutsideImage;
+  }
+  return std::nullopt;
 }
 
 std::optional<ResourceExtent> LocateVersionBlock(FileSource& source, LanguageSource language) {

@@ -5,25 +5,24 @@
 // module already loaded under that name and otherwise searches for a
 // relative name along the module search path. What is left to check here is
 // that nothing else can be read: no code of the target runs (the version
-// functions never run any), and a file that is no program image fails.
-// version_probe.cpp (tests/windows) measures each of these under Wine.
+// functions never run any), a file that is no program image fails, and so
+// does an image whose version resource the version functions would follow
+// out of the file (they trust its directory, its data entries and the
+// block's own length). version_probe.cpp and damaged_host.cpp (tests/windows)
+// measure each of these under Wine.
 #include "platform/module_file.h"
 
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
 #include <cstring>
 
-#include "platform/checked_cursor.h"
 #include "platform/trace.h"
+#include "platform/version/file_source.h"
+#include "platform/version/pe_locator.h"
 
 namespace gpvi {
 namespace {
-
-constexpr std::uint16_t kDosMagic = 0x5A4D;        // "MZ"
-constexpr std::uint32_t kPeSignature = 0x00004550;  // "PE\0\0"
-constexpr std::uint64_t kPeOffsetField = 0x3C;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
@@ -53,32 +52,23 @@ class FileHandle {
   HANDLE handle_;
 };
 
-// Reads up to `bytes.size()` bytes at `offset`; the count read, 0 on failure.
-std::size_t ReadAt(HANDLE file, std::uint64_t offset, std::span<std::uint8_t> bytes) {
-  OVERLAPPED at{};
-  at.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFU);
-  at.OffsetHigh = static_cast<DWORD>(offset >> 32U);
-  DWORD read = 0;
-  if (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &read, &at) == FALSE) return 0;
-  return read;
-}
-
-// The test the Linux build applies as well (pe_probe.cpp): "MZ", and at the
-// offset its header names, "PE\0\0". A text file, a 16-bit program and an
-// LZ-compressed file fail it. Wine 8's version functions refuse those as
-// well (version_probe.cpp), but that is their choice and no promise: the
-// 16-bit versions of these functions read such files, so the test is ours.
-bool HasImageHeaders(HANDLE file) {
-  std::array<std::uint8_t, 1024> head{};
-  const ByteView header(head.data(), ReadAt(file, 0, head));
-  if (header.U16(0) != kDosMagic) return false;
-  const auto peOffset = header.U32(kPeOffsetField);
-  if (!peOffset) return false;
-  if (const auto signature = header.U32(*peOffset)) return *signature == kPeSignature;
-  // A header that starts past the first kilobyte is read where it is.
-  std::array<std::uint8_t, 4> distant{};
-  const ByteView farSignature(distant.data(), ReadAt(file, *peOffset, distant));
-  return farSignature.U32(0) == kPeSignature;
+// "MZ" pointing at "PE\0\0", the test the Linux build applies as well: a
+// text file, a 16-bit program and an LZ-compressed file fail it. Wine 8's
+// version functions refuse those as well (version_probe.cpp), but that is
+// their choice and no promise: the 16-bit versions of these functions read
+// such files, so the test is ours. Then what the version functions trust of
+// the image, checked by the walk the Linux build reads its files with: the
+// file passes, or it fails as damaged version data do.
+bool HoldsReadableImage(HANDLE file) {
+  LARGE_INTEGER size{};
+  if (GetFileSizeEx(file, &size) == FALSE || size.QuadPart < 0) return false;
+  version::FileSource source(file, static_cast<std::uint64_t>(size.QuadPart));
+  const auto stop = version::CheckVersionResources(source);
+  if (!stop) return true;
+  trace::Report([&](auto& o) { o.WalkStopped(*stop); });
+  // As Windows' own functions answer for a version resource they find damaged.
+  if (*stop != trace::WalkStop::kNotImage) SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+  return false;
 }
 
 bool IsProgramImageFile(const char* name) {
@@ -93,9 +83,11 @@ bool IsProgramImageFile(const char* name) {
   if (!file.valid()) return false;
   // A device (CON in any folder, a pipe, a serial port) could make a read
   // wait forever; a folder does not open without backup semantics.
-  const bool image = GetFileType(file.get()) == FILE_TYPE_DISK && HasImageHeaders(file.get());
-  if (!image) trace::Report([&](auto& o) { o.WalkStopped(trace::WalkStop::kNotImage); });
-  return image;
+  if (GetFileType(file.get()) != FILE_TYPE_DISK) {
+    trace::Report([&](auto& o) { o.WalkStopped(trace::WalkStop::kNotImage); });
+    return false;
+  }
+  return HoldsReadableImage(file.get());
 }
 
 bool CopyName(const char* moduleName, std::span<char> path) {
@@ -109,8 +101,13 @@ bool CopyName(const char* moduleName, std::span<char> path) {
 
 bool FindModuleFile(const char* moduleName, std::span<char> path) noexcept {
   const auto capacity = static_cast<DWORD>(path.size());
-  // Null: the host's executable.
-  if (moduleName == nullptr) return GetModuleFileNameA(nullptr, path.data(), capacity) != 0;
+  // Null: the host's executable. It and any module already loaded are read
+  // from their files like any other, so their files are checked alike: the
+  // loader checks nothing of their version resources.
+  if (moduleName == nullptr) {
+    return GetModuleFileNameA(nullptr, path.data(), capacity) != 0 &&
+           IsProgramImageFile(path.data());
+  }
   // A full path denotes one file, whether loaded as a module or not: the
   // version functions read a loaded one from its mapping, an other one from
   // the file. Checking the header is the whole cost (one open, one read),
@@ -126,8 +123,13 @@ bool FindModuleFile(const char* moduleName, std::span<char> path) noexcept {
   // the module search path (the host's folder first, not only the current
   // one). The version functions search for the name the same way, so
   // handing them the name itself makes them read the file checked here.
+  // That file is not walked for damaged version data, as a full path's is:
+  // the loader's search leaves no handle of ours to read it through, and
+  // only the check of the block's root length (version_functions.cpp)
+  // stands between it and the version functions.
   if (HMODULE module = GetModuleHandleA(moduleName)) {
-    return GetModuleFileNameA(module, path.data(), capacity) != 0;
+    return GetModuleFileNameA(module, path.data(), capacity) != 0 &&
+           IsProgramImageFile(path.data());
   }
   HMODULE image = LoadLibraryExA(moduleName, nullptr,
                                  LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);

@@ -10,11 +10,15 @@
 //
 // The reader calls GetFileVersionInfoSizeA, GetFileVersionInfoA and
 // VerQueryValueA by those names; the definitions below are what they bind
-// to, and each hands its arguments unchanged to the system's function.
+// to, and each hands its arguments unchanged to the system's function. The
+// one thing added is a check of the block's root length between reading the
+// block and querying it (DataReadable, below).
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 
+#include "platform/checked_cursor.h"
 #include "platform/trace.h"
 
 namespace {
@@ -93,6 +97,26 @@ const SystemVersionFunctions& Functions() {
   return systemFunctions;
 }
 
+// Whether VerQueryValueA may work on the block just read: it takes the root
+// node's wLength as the size of the data, and writes its 8-bit copies of the
+// texts after that many bytes, so 2 x wLength + 4 bytes must lie inside the
+// buffer (GetFileVersionInfoSizeA asks that much for data wLength long). A
+// wLength shorter than a node header holds no node at all.
+bool DataReadable(const void* data, DWORD length) {
+  constexpr std::uint32_t kNodeHeader = 6;
+  const gpvi::ByteView block(static_cast<const std::uint8_t*>(data), length);
+  const std::uint32_t rootLength = block.U16(0).value_or(0);
+  using gpvi::trace::WalkStop;
+  WalkStop stop = WalkStop::kShortBlock;
+  if (rootLength >= kNodeHeader) {
+    // At most 2 x 0xFFFF + 4: no wrap.
+    if (2 * rootLength + 4 <= length) return true;
+    stop = WalkStop::kBlockPastData;
+  }
+  gpvi::trace::Report([&](auto& o) { o.WalkStopped(stop); });
+  return false;
+}
+
 // Tells the call and the last error the system's function left.
 template <typename Result>
 Result Told(const char* function, LPCSTR fileName, Result result) {
@@ -121,7 +145,15 @@ BOOL WINAPI GetFileVersionInfoA(LPCSTR fileName, DWORD handle, DWORD length, LPV
     SetLastError(ERROR_MOD_NOT_FOUND);
     return FALSE;
   }
-  return Told("GetFileVersionInfoA", fileName, functions.info(fileName, handle, length, data));
+  // Zeroed first: the system's function fills only what the resource holds,
+  // and VerQueryValueA reads a text without its terminator on into the rest.
+  if (data != nullptr) std::memset(data, 0, length);
+  BOOL read = functions.info(fileName, handle, length, data);
+  if (read != FALSE && (data == nullptr || !DataReadable(data, length))) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    read = FALSE;
+  }
+  return Told("GetFileVersionInfoA", fileName, read);
 }
 
 BOOL WINAPI VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, PUINT length) {
