@@ -80,6 +80,9 @@ class Observer {
                                  std::string_view /*entry*/, ComponentMatch /*match*/) {}
   // The path the search found (empty: none).
   virtual void NameSearched(std::string_view /*path*/) {}
+  // A file that is there but was not opened, as it is no regular file (a
+  // folder, a FIFO, a device); told before the step that asked for it.
+  virtual void FileNotRegular(std::string_view /*path*/, bool /*folder*/) {}
 
   // --- The file and its version resource
   virtual void WalkStopped(WalkStop /*where*/) {}

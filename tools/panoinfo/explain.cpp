@@ -242,7 +242,13 @@ class RoadObserver final : public trace::Observer {
   }
 
   // --- names
+  void FileNotRegular(std::string_view path, bool /*folder*/) override {
+    notRegular_ = std::string(path);
+  }
   void NameMapped(std::string_view name, std::string_view path, int openError) override {
+    // A file there that is no regular file is found as written; the walk
+    // that never starts says what it is.
+    if (openError != 0 && path == notRegular_) openError = 0;
     mapped_ = Mapped{std::string(name), std::string(path), openError};
     components_.clear();
     stopped_.clear();
@@ -366,6 +372,7 @@ class RoadObserver final : public trace::Observer {
   ProfileRead pending_;
   std::vector<ProfileRead> reads_;
   std::optional<Mapped> mapped_;
+  std::string notRegular_;  // the last file turned away as not regular
   std::vector<Component> components_;
   std::vector<Component> stopped_;
   bool searching_ = false;

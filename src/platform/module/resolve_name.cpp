@@ -13,6 +13,7 @@
 #include <span>
 #include <vector>
 
+#include "platform/regular_file.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/utf8_encoding.h"
 #include "platform/trace.h"
@@ -794,7 +795,7 @@ int OpenWindowsName(std::string_view name, int flags) {
     errno = ENOENT;
     return -1;
   }
-  const int fd = ::open(exact.c_str(), flags);
+  const int fd = gpvi::OpenFile(exact.c_str(), flags);
   const int openError = fd >= 0 ? 0 : errno;
   trace::Report([&](auto& o) { o.NameMapped(name, exact.view(), openError); });
   if (fd >= 0) return fd;
@@ -809,7 +810,7 @@ int OpenWindowsName(std::string_view name, int flags) {
     errno = ENOENT;
     return -1;
   }
-  return ::open(found->c_str(), flags);
+  return gpvi::OpenFile(found->c_str(), flags);
 }
 
 std::optional<std::string> ResolveWindowsName(std::string_view name) {

@@ -15,7 +15,9 @@ namespace gpvi::version {
 // headers, the section table, and for most files the resources too) stays
 // in one, while two others, the least recently used refilled, follow the
 // resource directory and the data elsewhere. A walk costs one to four
-// preads however many fields it reads.
+// preads however many fields it reads. The file's size is never asked: a
+// window holds what its read returned, a short read being the file's end,
+// so bytes past the end are simply not there.
 class FileSource {
  public:
   static constexpr std::size_t kWindow = 4096;
@@ -23,12 +25,11 @@ class FileSource {
   // than a version block (at most 64 KiB).
   static constexpr std::uint64_t kLargestRead = 0x10000;
 
-  FileSource(int fd, std::uint64_t size) : size_(size), fd_(fd) {}
+  // `fd` is a regular file (see OpenRegularFile).
+  explicit FileSource(int fd) : fd_(fd) {}
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
   ~FileSource() = default;
-
-  [[nodiscard]] std::uint64_t Size() const { return size_; }
 
   // The bytes [offset, offset + length), or nothing when they are not all
   // there. The view stays valid until the next call.
@@ -75,7 +76,6 @@ class FileSource {
   Window first_;
   std::array<Window, 2> roaming_;
   std::vector<std::uint8_t> large_;
-  std::uint64_t size_;
   std::size_t lastUsed_ = 0;
   int fd_;
 };
