@@ -8,6 +8,8 @@
 #include <chrono>
 #include <future>
 
+#include "hostile/open_ways.h"
+
 #include "version_fixture.h"
 
 namespace gpvi::test {
@@ -39,10 +41,14 @@ TEST_F(VersionFiles, NonFilesAndMissingFiles) {
   const auto loop = Dir() / "loop.dll";
   std::filesystem::create_symlink(loop, loop);
   const auto textFile = Write("readme.txt", Bytes{'M', 'Z', 'h', 'i'});
-  for (const std::string& path : {fifo.string(), loop.string(), Dir().string(), textFile.string(),
-                                 std::string("/dev/zero"), std::string("/dev/null"),
-                                 (Dir() / "missing.dll").string(), std::string("")}) {
-    ExpectNoVersion(path);
+  for (const OpenWay way : kOpenWays) {
+    SCOPED_TRACE(OpenWayName(way));
+    const ScopedOpenWay openWay(way);
+    for (const std::string& path :
+         {fifo.string(), loop.string(), Dir().string(), textFile.string(), std::string("/dev/zero"),
+          std::string("/dev/null"), (Dir() / "missing.dll").string(), std::string("")}) {
+      ExpectNoVersion(path);
+    }
   }
 }
 
