@@ -58,7 +58,8 @@ TEST_F(VersionFiles, NonFilesAndMissingFiles) {
 // The way of opening is learnt once per process, by whichever thread opens
 // first: threads that open while it changes under them all answer alike.
 TEST_F(VersionFiles, ThreadsOpeningWhileTheWayChangesAnswerAlike) {
-  const auto program = Write("t.dll", BuildPeWithVersion(TypicalVersion({{"CompanyName", "Acme"}})));
+  const auto program =
+      Write("t.dll", BuildPeWithVersion(TypicalVersion({{"CompanyName", "Acme"}})));
   const auto fifo = Dir() / "fifo.dll";
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
   const DWORD size = GetFileVersionInfoSizeA(program.c_str(), nullptr);
