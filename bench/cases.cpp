@@ -127,7 +127,9 @@ std::vector<Case> MakeCases(const Fixtures& fixtures) {
   cases.push_back(PasteCase(fixtures, true));
   cases.push_back(PasteCase(fixtures, false));
   for (const FileKind file : kFileKinds) {
-    if (file != FileKind::WineModule) cases.push_back(LiefCase(fixtures, file));
+    if (file != FileKind::WineModule && file != FileKind::FirstPage) {
+      cases.push_back(LiefCase(fixtures, file));
+    }
   }
   return cases;
 }

@@ -46,6 +46,14 @@ ProgramFolder WriteFolder(const fs::path& root, FileKind kind) {
       image.paddingBeforeResources = kSmallFileSize - bare;
       break;
     }
+    case FileKind::FirstPage: {
+      // The same size, the resources in the first page (headers, then the
+      // resource section) and the rest overlay: one read serves the walk.
+      const std::uint64_t bare = test::BuildPe(image).size();
+      if (bare > 4096) throw std::runtime_error("the image's resources pass its first page");
+      image.overlayBytes = kSmallFileSize - bare;
+      break;
+    }
     case FileKind::Overlay:
       image.overlayBytes = kGiB;
       break;

@@ -1,5 +1,6 @@
-// The files the benchmark reads: install folders (a 100 KiB program file, a
-// small image with 1 GiB of overlay, an image whose resources lie after a
+// The files the benchmark reads: install folders (a 100 KiB program file with
+// its resources last, one with them in its first 4 KiB, a small image with
+// 1 GiB of overlay, an image whose resources lie after a
 // 1 GiB section, the big ones sparse; and one of Wine's own modules, copied
 // from the installed wine package when it is there) and Win.ini files of
 // several lengths naming each folder, the install section always last.
@@ -16,9 +17,9 @@
 
 namespace gpvi::bench {
 
-enum class FileKind { Small, Overlay, BigSection, WineModule };
+enum class FileKind { Small, FirstPage, Overlay, BigSection, WineModule };
 
-inline constexpr FileKind kFileKinds[] = {FileKind::Small, FileKind::Overlay,
+inline constexpr FileKind kFileKinds[] = {FileKind::Small, FileKind::FirstPage, FileKind::Overlay,
                                           FileKind::BigSection, FileKind::WineModule};
 inline constexpr FileKind kBigFileKinds[] = {FileKind::Overlay, FileKind::BigSection};
 
@@ -27,6 +28,8 @@ constexpr std::string_view FileLabel(FileKind kind) {
   switch (kind) {
     case FileKind::Small:
       return "100KiB";
+    case FileKind::FirstPage:
+      return "100KiB-first";
     case FileKind::Overlay:
       return "1GiB-overlay";
     case FileKind::BigSection:

@@ -27,7 +27,9 @@ bool Floor::Run() {
   fd = ::open(programPath_.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return false;
   const ssize_t headers = ::pread(fd, page_.data(), page_.size(), 0);
-  const ssize_t block = ::pread(fd, page_.data(), page_.size(), static_cast<off_t>(secondPage_));
+  const ssize_t block = secondPage_ == 0 ? headers
+                                         : ::pread(fd, page_.data(), page_.size(),
+                                                   static_cast<off_t>(secondPage_));
   ::close(fd);
   return headers > 0 && block > 0;
 }

@@ -1,8 +1,13 @@
 // gpvi_bench: the benchmark (Google Benchmark flags apply), or, with
 //   gpvi_bench --repeat CASE COUNT
 // one case called COUNT times after a first call, for counting its system
-// calls under strace; --list prints the case names.
+// calls under strace; --list prints the case names. A first argument
+// --open-then-fstat has the library open files as on kernels that cannot
+// refuse a file that is not regular at open (openat2 denied by a seccomp
+// filter), so that both ways are measured on one machine.
 #include <benchmark/benchmark.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdio>
@@ -15,6 +20,7 @@
 #include "allocation_count.h"
 #include "cases.h"
 #include "fixtures.h"
+#include "hostile/open_ways.h"
 #include "lief_peer.h"
 #include "peak_memory.h"
 #include "summary_reporter.h"
@@ -109,8 +115,24 @@ int Repeat(const std::vector<Case>& cases, const std::string& name, long count) 
   return 0;
 }
 
-void PrintSetting(const Fixtures& fixtures) {
+// How the library opens files in this process: asks the kernel as it does.
+const char* OpenWayOfThisProcess(const Fixtures& fixtures, bool forced) {
+  if (forced) return "open, then fstat (openat2 denied by a seccomp filter)";
+  const std::string path = fixtures.Ini(FileKind::Small, 3).path.string();
+  struct {
+    std::uint64_t flags, mode, resolve;
+  } how{static_cast<std::uint64_t>(O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC) |
+            (std::uint64_t{1} << 32U),
+        0, 0};
+  const long fd = ::syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how);
+  if (fd < 0) return "open, then fstat (this kernel cannot refuse at open)";
+  ::close(static_cast<int>(fd));
+  return "openat2, a file that is not regular refused at open";
+}
+
+void PrintSetting(const Fixtures& fixtures, bool forced) {
   std::printf("gpvi_bench: library %s\n", GPVI_LIBRARY_PATH);
+  std::printf("  files opened: %s\n", OpenWayOfThisProcess(fixtures, forced));
   for (const FileKind kind : kFileKinds) {
     if (!fixtures.Has(kind)) {
       std::printf("  %-13s absent (no wine package): its cases are skipped\n",
@@ -147,6 +169,16 @@ void PrintSetting(const Fixtures& fixtures) {
 
 int main(int argc, char** argv) {
   using namespace gpvi::bench;
+  const bool openThenFstat = argc >= 2 && std::strcmp(argv[1], "--open-then-fstat") == 0;
+  if (openThenFstat) {
+    if (!gpvi::test::DenyOpenat2(ENOSYS)) {
+      std::fprintf(stderr, "gpvi_bench: no seccomp filter to be had\n");
+      return 1;
+    }
+    argv[1] = argv[0];
+    ++argv;
+    --argc;
+  }
   try {
     const Fixtures fixtures;
     const std::vector<Case> cases = MakeCases(fixtures);
@@ -165,7 +197,7 @@ int main(int argc, char** argv) {
 
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 2;
-    PrintSetting(fixtures);
+    PrintSetting(fixtures, openThenFstat);
 
     std::map<std::string, long> peaks;
     for (const Case& c : cases) {

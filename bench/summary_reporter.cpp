@@ -60,14 +60,15 @@ const Figures* SummaryReporter::Find(const std::string& name) const {
 }
 
 void SummaryReporter::PrintFloorTargets(std::ostream& out) const {
-  // On the 100 KiB file and on Wine's own module, with the 3-line Win.ini:
-  // the string query within 1.3 x its floor, every version kind within 1.5 x.
-  for (const FileKind file : {FileKind::Small, FileKind::WineModule}) {
+  // On the 100 KiB files and on Wine's own module, with the 3-line Win.ini:
+  // the string query within 1.25 x its floor, every version kind within
+  // 1.35 x, where the kernel refuses a file that is not regular at open.
+  for (const FileKind file : {FileKind::Small, FileKind::FirstPage, FileKind::WineModule}) {
     if (const Figures* string = Find(CaseName("String", file, 3))) {
       const double ratio = string->counters.at("x_floor");
       out << "string query, " << FileLabel(file)
-          << Format(", 3-line Win.ini: %.2f x floor (target <= 1.3): ", ratio)
-          << Verdict(ratio <= 1.3) << "\n";
+          << Format(", 3-line Win.ini: %.2f x floor (target <= 1.25): ", ratio)
+          << Verdict(ratio <= 1.25) << "\n";
     }
     for (const std::size_t lines : kIniLines) {
       std::ostringstream line;
@@ -76,14 +77,14 @@ void SummaryReporter::PrintFloorTargets(std::ostream& out) const {
       for (const std::string kind : kQueryKinds) {
         if (const Figures* f = Find(CaseName(kind, file, lines))) {
           const double ratio = f->counters.at("x_floor");
-          met = met && ratio <= 1.5;
+          met = met && ratio <= 1.35;
           any = true;
           line << " " << kind << Format(" %.2f", ratio);
         }
       }
       if (any) {
         out << "every version kind on " << FileLabel(file) << ", " << IniLabel(lines)
-            << " (target <= 1.5 x floor" << (lines == kIniLines[0] ? "" : "; not a target")
+            << " (target <= 1.35 x floor" << (lines == kIniLines[0] ? "" : "; not a target")
             << "):" << line.str() << ": " << Verdict(met) << "\n";
       }
     }

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # The benchmark: a Release build without sanitizers, every case with its
 # ratio to the floor and its peak memory, the targets checked, then the
-# system calls per query counted under strace. Arguments go to gpvi_bench
-# (for instance --benchmark_filter=String). Not part of the test command.
+# system calls per query counted under strace, each twice: with files opened
+# the way this kernel allows (refused at open where it can), and the way of
+# kernels that cannot (open, then fstat; openat2 denied by a seccomp
+# filter). Arguments go to gpvi_bench (for instance
+# --benchmark_filter=String). Not part of the test command.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -19,6 +22,9 @@ bench="$build/bench/gpvi_bench"
 
 echo "=== $(date -u +%Y-%m-%d), $(nproc) cores, $(uname -srm)"
 "$bench" "$@"
+echo
+echo "=== The same, files opened as on kernels that cannot refuse at open"
+"$bench" --open-then-fstat "$@"
 
 echo
 echo "=== System calls per query (strace -f -c over COUNT calls, less a run of none)"
@@ -28,23 +34,26 @@ trap 'rm -rf "$work"' EXIT
 calls_by_name() {
   awk '$NF != "total" && $NF != "syscall" && $4 ~ /^[0-9]+$/ { print $NF, $4 }' "$1"
 }
+# count_calls CASE COUNT [--open-then-fstat]
 count_calls() {
   local name=$1 count=$2
-  strace -f -c -o "$work/none.txt" "$bench" --repeat "$name" 0 >/dev/null 2>&1 || return 1
-  strace -f -c -o "$work/some.txt" "$bench" --repeat "$name" "$count" >/dev/null 2>&1 || return 1
+  shift 2
+  strace -f -c -o "$work/none.txt" "$bench" "$@" --repeat "$name" 0 >/dev/null 2>&1 || return 1
+  strace -f -c -o "$work/some.txt" "$bench" "$@" --repeat "$name" "$count" >/dev/null 2>&1 ||
+    return 1
   awk -v n="$count" -v name="$name" '
     FNR == NR { base[$1] = $2; next }
     { per = ($2 - base[$1]) / n; if (per >= 0.05) { total += per; parts[$1] = per } }
     END {
-      line = sprintf("%-30s %5.1f", name, total)
+      line = sprintf("%-34s %5.1f", name, total)
       sep = "  ("
       for (call in parts) { line = line sprintf("%s%s %.1f", sep, call, parts[call]); sep = ", " }
       print line (sep == ", " ? ")" : "")
     }' <(calls_by_name "$work/none.txt") <(calls_by_name "$work/some.txt")
 }
 cases=(Floor/100KiB/ini3 String/100KiB/ini3 Numeric/100KiB/ini3 About/100KiB/ini3
-       Floor/wine-module/ini3 String/wine-module/ini3 Numeric/wine-module/ini3
-       About/wine-module/ini3 String/drive-c/ini3 InstallPath/100KiB/ini3 PasteHit PasteMiss
+       Floor/100KiB-first/ini3 String/100KiB-first/ini3
+       Floor/wine-module/ini3 String/wine-module/ini3 Numeric/wine-module/ini3 About/wine-module/ini3 String/drive-c/ini3 InstallPath/100KiB/ini3 PasteHit PasteMiss
        String/1GiB-overlay/ini3 String/1GiB-section/ini3
        Floor/100KiB/ini10000 String/100KiB/ini10000)
 if command -v strace >/dev/null; then
@@ -52,6 +61,10 @@ if command -v strace >/dev/null; then
     count_calls "$name" 2000 || echo "$name: could not be counted"
   done
   count_calls LIEF/100KiB 50 || echo "LIEF/100KiB: not counted (no LIEF)"
+  echo "--- open, then fstat"
+  for name in "${cases[@]}"; do
+    count_calls "$name" 2000 --open-then-fstat || echo "$name: could not be counted"
+  done
 else
   echo "strace is missing: not counted"
 fi
@@ -59,6 +72,12 @@ fi
 echo
 echo "=== User instructions per query (callgrind over COUNT calls, less a run of none)"
 bash scripts/install-deps.sh valgrind || echo "valgrind could not be installed"
+# A valgrind that does not know openat2 answers it ENOSYS, as an old kernel
+# does: its figures are then those of the open-then-fstat way.
+if command -v valgrind >/dev/null &&
+  valgrind --tool=none "$bench" --repeat String/100KiB/ini3 1 2>&1 | grep -q "syscall: 437"; then
+  echo "(this valgrind does not know openat2: the figures are those of open, then fstat)"
+fi
 instructions() {
   local name=$1 count=$2
   valgrind --tool=callgrind --callgrind-out-file="$work/cg-none" "$bench" --repeat "$name" 0 \

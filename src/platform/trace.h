@@ -211,6 +211,7 @@ class Road {
     pending_ = ProfileRead{};
     pending_.path = path;
     pending_.source = source;
+    readingWinIni_ = true;
   }
   // `openError` errno of a failed open; 0 when the file opened, or was
   // found but refused as no regular file (`regular` false). `size` when
@@ -220,6 +221,7 @@ class Road {
     pending_.openError = openError;
     pending_.regular = regular;
     pending_.size = size;
+    readingWinIni_ = false;
   }
   void SectionFound(std::string_view line, std::uint64_t lineNumber) {
     pending_.section = NumberedLine{std::string(line), lineNumber};
@@ -245,6 +247,13 @@ class Road {
   // stop tells that). A name that is missing as written is searched for
   // next.
   void NameMapped(std::string_view mappedName, std::string_view path, int openError) {
+    // A file there that is no regular file was found as written; the walk
+    // stops at it.
+    if (refusedAtOpen_) {
+      openError = 0;
+      WalkStopped(*refusedAtOpen_);
+      refusedAtOpen_.reset();
+    }
     name = NameRoad{std::string(mappedName), std::string(path), openError, {}, std::nullopt};
     searching_ = openError == ENOENT || openError == ENOTDIR;
   }
@@ -266,6 +275,20 @@ class Road {
   void NameSearched(std::string_view path) {
     searching_ = false;
     if (name) name->found = std::string(path);
+  }
+
+  // A file that is there but was not opened, as it is no regular file (a
+  // folder, a FIFO, a device), told by the opener before the step that
+  // asked for it. Win.ini's read tells it itself; a program file's walk
+  // stops at it, as mapped or as the search found it.
+  void FileNotRegular(std::string_view /*path*/, bool folder) {
+    if (readingWinIni_) return;
+    const WalkStop stop = folder ? WalkStop::kFolder : WalkStop::kNotRegular;
+    if (name) {
+      WalkStopped(stop);
+    } else {
+      refusedAtOpen_ = stop;
+    }
   }
 
   // --- The file and its version resource
@@ -310,6 +333,8 @@ class Road {
  private:
   ProfileRead pending_;
   bool searching_ = false;
+  bool readingWinIni_ = false;
+  std::optional<WalkStop> refusedAtOpen_;
 };
 
 // The road being written, or null: nothing is recorded.

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <tuple>
 
 #include "hostile/guarded_child.h"
+#include "hostile/open_ways.h"
 #include "library/loaded_library.h"
 #include "library/temp_install.h"
 #include "support/pe_writer.h"
@@ -79,13 +81,15 @@ const std::vector<TargetRow>& TargetRows() {
   return rows;
 }
 
-class HostileTargetTest : public ::testing::TestWithParam<std::size_t> {
+// Every row under both ways of opening the file.
+class HostileTargetTest : public ::testing::TestWithParam<std::tuple<OpenWay, std::size_t>> {
  protected:
   static void SetUpTestSuite() { (void)LoadedLibrary::Get(); }
 };
 
 TEST_P(HostileTargetTest, QueriesAnswerAtOnceWithinBoundedMemory) {
-  const TargetRow& row = TargetRows()[GetParam()];
+  const auto [way, index] = GetParam();
+  const TargetRow& row = TargetRows()[index];
   TempInstall install;
   install.WriteIni(WithInstallDir(InstallIni(), install.installDir().string()));
   row.make(install.installDir() / "Pano.exe");
@@ -93,7 +97,9 @@ TEST_P(HostileTargetTest, QueriesAnswerAtOnceWithinBoundedMemory) {
 
   for (const char* query : {"TQGetPanoFileVersion1", "TQGetPanoFileVersion2"}) {
     SCOPED_TRACE(query);
-    const ChildOutcome outcome = RunGuarded([query] { return LoadedLibrary::Get().Call(query); });
+    const ChildOutcome outcome = RunGuarded([query, way = way] {
+      return TakeOpenWayInChild(way) ? LoadedLibrary::Get().Call(query) : "no seccomp filter";
+    });
     ASSERT_TRUE(outcome.finished) << "the query did not return";
     ASSERT_TRUE(outcome.exitedCleanly) << "the query crashed or a sanitizer stopped it";
     EXPECT_LT(outcome.peakGrowthKiB, kMemoryBoundKiB);
@@ -109,8 +115,12 @@ TEST_P(HostileTargetTest, QueriesAnswerAtOnceWithinBoundedMemory) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileTargetTest,
-                         ::testing::Range<std::size_t>(0, TargetRows().size()),
-                         [](const auto& row) { return std::string(TargetRows()[row.param].name); });
+                         ::testing::Combine(::testing::ValuesIn(kOpenWays),
+                                            ::testing::Range<std::size_t>(0, TargetRows().size())),
+                         [](const auto& row) {
+                           return std::string(TargetRows()[std::get<1>(row.param)].name) + "_" +
+                                  OpenWayName(std::get<0>(row.param));
+                         });
 
 // Rights are checked by the kernel for the caller's user, and root passes
 // every check, so the row runs as a user without rights in a child.

@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 
 #include "hostile/guarded_child.h"
+#include "hostile/open_ways.h"
 #include "library/loaded_library.h"
 #include "library/temp_install.h"
 #include "support/hostile_win_ini.h"
@@ -23,19 +25,23 @@ namespace fs = std::filesystem;
 constexpr char kDefault[] = "No Win.ini entry found";
 constexpr char kSection[] = "[Quorvel Install]\nInstallDirectory=C:\\Quorvel\n";
 
-class HostileWinIniTest : public ::testing::TestWithParam<std::size_t> {
+// Every row under both ways of opening the file.
+class HostileWinIniTest : public ::testing::TestWithParam<std::tuple<OpenWay, std::size_t>> {
  protected:
   static void SetUpTestSuite() { (void)LoadedLibrary::Get(); }
 };
 
 TEST_P(HostileWinIniTest, InstallPathAnswersAtOnceWithinBoundedMemory) {
-  const HostileWinIni& row = HostileWinIniCases()[GetParam()];
+  const auto [way, index] = GetParam();
+  const HostileWinIni& row = HostileWinIniCases()[index];
   TempInstall install;  // points WININI at its own win.ini
   row.make(install.iniPath());
   ASSERT_FALSE(HasFatalFailure());
 
-  const ChildOutcome outcome =
-      RunGuarded([] { return LoadedLibrary::Get().Call("TQGetPanoInstallPath"); });
+  const ChildOutcome outcome = RunGuarded([way = way] {
+    return TakeOpenWayInChild(way) ? LoadedLibrary::Get().Call("TQGetPanoInstallPath")
+                                   : "no seccomp filter";
+  });
   ASSERT_TRUE(outcome.finished) << "the query did not return";
   ASSERT_TRUE(outcome.exitedCleanly) << "the query crashed or a sanitizer stopped it";
   EXPECT_EQ(outcome.text, row.value.value_or(kDefault));
@@ -43,11 +49,14 @@ TEST_P(HostileWinIniTest, InstallPathAnswersAtOnceWithinBoundedMemory) {
   RecordProperty("peak_growth_kib", std::to_string(outcome.peakGrowthKiB));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, HostileWinIniTest,
-                         ::testing::Range<std::size_t>(0, HostileWinIniCases().size()),
-                         [](const auto& row) {
-                           return std::string(HostileWinIniCases()[row.param].name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, HostileWinIniTest,
+    ::testing::Combine(::testing::ValuesIn(kOpenWays),
+                       ::testing::Range<std::size_t>(0, HostileWinIniCases().size())),
+    [](const auto& row) {
+      return std::string(HostileWinIniCases()[std::get<1>(row.param)].name) + "_" +
+             OpenWayName(std::get<0>(row.param));
+    });
 
 // A version query whose Win.ini is not a file names no install: the load
 // fails as for any missing program.

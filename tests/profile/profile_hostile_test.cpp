@@ -8,17 +8,22 @@
 #include <unistd.h>
 
 #include <string>
+#include <tuple>
 
+#include "hostile/open_ways.h"
 #include "profile_test_support.h"
 #include "support/hostile_win_ini.h"
 
 namespace gpvi::test {
 namespace {
 
-class ProfileHostile : public testing::TestWithParam<std::size_t> {};
+// Every row under both ways of opening the file.
+class ProfileHostile : public testing::TestWithParam<std::tuple<OpenWay, std::size_t>> {};
 
 TEST_P(ProfileHostile, GivesTheValueOrTheDefault) {
-  const HostileWinIni& row = HostileWinIniCases()[GetParam()];
+  const auto [way, index] = GetParam();
+  const ScopedOpenWay openWay(way);
+  const HostileWinIni& row = HostileWinIniCases()[index];
   const ScratchDir dir;
   const auto file = dir.path() / "win.ini";
   row.make(file);
@@ -27,9 +32,14 @@ TEST_P(ProfileHostile, GivesTheValueOrTheDefault) {
   EXPECT_EQ(answer.text, row.value.value_or("default"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ProfileHostile,
-                         testing::Range<std::size_t>(0, HostileWinIniCases().size()),
-                         [](const auto& row) { return std::string(HostileWinIniCases()[row.param].name); });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ProfileHostile,
+    testing::Combine(testing::ValuesIn(kOpenWays),
+                     testing::Range<std::size_t>(0, HostileWinIniCases().size())),
+    [](const auto& row) {
+      return std::string(HostileWinIniCases()[std::get<1>(row.param)].name) + "_" +
+             OpenWayName(std::get<0>(row.param));
+    });
 
 TEST(ProfileHostileFile, UnreadableFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads any file: no unreadable file to make";

@@ -5,6 +5,9 @@
 
 #include <functional>
 #include <thread>
+#include <tuple>
+
+#include "hostile/open_ways.h"
 
 #include "version_fixture.h"
 
@@ -52,10 +55,13 @@ const ErrorCase kCases[] = {
      0},
 };
 
-class VersionLastError : public VersionFiles, public ::testing::WithParamInterface<ErrorCase> {};
+// Every case under both ways of opening the file.
+class VersionLastError : public VersionFiles,
+                         public ::testing::WithParamInterface<std::tuple<OpenWay, ErrorCase>> {};
 
 TEST_P(VersionLastError, AsWindowsSaysIt) {
-  const ErrorCase& c = GetParam();
+  const auto& [way, c] = GetParam();
+  const ScopedOpenWay openWay(way);
   const auto path = c.make(Dir());
   SetLastError(kUntouched);
   const DWORD size = GetFileVersionInfoSizeA(path.c_str(), nullptr);
@@ -72,7 +78,13 @@ TEST_P(VersionLastError, AsWindowsSaysIt) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, VersionLastError, ::testing::ValuesIn(kCases), CaseName{});
+INSTANTIATE_TEST_SUITE_P(Cases, VersionLastError,
+                         ::testing::Combine(::testing::ValuesIn(kOpenWays),
+                                            ::testing::ValuesIn(kCases)),
+                         [](const auto& row) {
+                           return std::string(std::get<1>(row.param).name) + "_" +
+                                  OpenWayName(std::get<0>(row.param));
+                         });
 
 // Where Windows copies what fits of the block, a buffer without room for a
 // node header is refused here, and says so.

@@ -19,7 +19,7 @@ bool HaveTool(const std::string& tool) {
 std::optional<Bytes> RawBlock(const std::filesystem::path& file) {
   const auto block = LoadBlock(file);
   if (!block || block->size() < 2) return std::nullopt;
-  const auto length = static_cast<std::size_t>((*block)[0] | ((*block)[1] << 8));
+  const std::size_t length = std::size_t{(*block)[0]} | (std::size_t{(*block)[1]} << 8U);
   if (length > block->size()) return std::nullopt;
   return Bytes(block->begin(), block->begin() + static_cast<std::ptrdiff_t>(length));
 }

@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <future>
+#include <thread>
+#include <vector>
+
+#include "hostile/open_ways.h"
 
 #include "version_fixture.h"
 
@@ -39,11 +44,40 @@ TEST_F(VersionFiles, NonFilesAndMissingFiles) {
   const auto loop = Dir() / "loop.dll";
   std::filesystem::create_symlink(loop, loop);
   const auto textFile = Write("readme.txt", Bytes{'M', 'Z', 'h', 'i'});
-  for (const std::string& path : {fifo.string(), loop.string(), Dir().string(), textFile.string(),
-                                 std::string("/dev/zero"), std::string("/dev/null"),
-                                 (Dir() / "missing.dll").string(), std::string("")}) {
-    ExpectNoVersion(path);
+  for (const OpenWay way : kOpenWays) {
+    SCOPED_TRACE(OpenWayName(way));
+    const ScopedOpenWay openWay(way);
+    for (const std::string& path :
+         {fifo.string(), loop.string(), Dir().string(), textFile.string(), std::string("/dev/zero"),
+          std::string("/dev/null"), (Dir() / "missing.dll").string(), std::string("")}) {
+      ExpectNoVersion(path);
+    }
   }
+}
+
+// The way of opening is learnt once per process, by whichever thread opens
+// first: threads that open while it changes under them all answer alike.
+TEST_F(VersionFiles, ThreadsOpeningWhileTheWayChangesAnswerAlike) {
+  const auto program =
+      Write("t.dll", BuildPeWithVersion(TypicalVersion({{"CompanyName", "Acme"}})));
+  const auto fifo = Dir() / "fifo.dll";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+  const DWORD size = GetFileVersionInfoSizeA(program.c_str(), nullptr);
+  ASSERT_NE(size, 0U);
+  constexpr int kRounds = 200;
+  std::atomic<int> wrong{0};
+  const auto ask = [&] {
+    for (int round = 0; round < kRounds; ++round) {
+      if (GetFileVersionInfoSizeA(program.c_str(), nullptr) != size) ++wrong;
+      if (GetFileVersionInfoSizeA(fifo.c_str(), nullptr) != 0 || GetLastError() != 1812) ++wrong;
+    }
+  };
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) threads.emplace_back(ask);
+  for (int round = 0; round < kRounds; ++round) UseOpenThenFstatForTesting(round % 2 == 0);
+  for (std::thread& thread : threads) thread.join();
+  UseOpenThenFstatForTesting(false);
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(VersionNullArguments, AreFailures) {

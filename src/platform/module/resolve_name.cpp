@@ -22,6 +22,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/regular_file.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/utf8_encoding.h"
 #include "platform/trace.h"
@@ -390,7 +391,7 @@ class Directory {
 };
 
 // Every open of a mapped path.
-int OpenMapped(const char* path, int flags) { return ::open(path, flags); }
+int OpenMapped(const char* path, int flags) { return gpvi::OpenFile(path, flags); }
 
 // The path, "/" when it is empty (the Unix root as an anchor).
 const char* PathOrRoot(const FixedPath& path) { return path.size() == 0 ? "/" : path.c_str(); }

@@ -7,6 +7,7 @@
 #include <array>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -51,31 +52,37 @@ bool WinIniPath(std::span<char> path) {
                 prefix->below.empty() ? WinIniSource::kWinePrefix : WinIniSource::kHomeWine);
 }
 
+bool LinuxFolderExists(std::string_view folder) {
+  std::array<char, PATH_MAX> terminated{};
+  if (folder.size() >= terminated.size()) return false;
+  std::copy(folder.begin(), folder.end(), terminated.begin());
+  struct stat status {};
+  return ::stat(terminated.data(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
 // The last error Windows' profile functions leave, measured under Wine
 // (tests/profile/oracle/profile_error_oracle.cpp): 0 once the file was
 // read, whether it held the entry or not; 2 for a missing file, 3 for one
 // in a missing folder, 5 for a folder or a file that cannot be read, 87 for
 // a FIFO or a device.
-DWORD OpenErrorOf(const gpvi::RegularFile& file, int openError, const char* path) {
-  if (file.size()) return ERROR_SUCCESS;
-  struct stat status {};
-  if (file.fd() >= 0) {
-    const bool folder = ::fstat(file.fd(), &status) == 0 && S_ISDIR(status.st_mode);
-    return folder ? ERROR_ACCESS_DENIED : ERROR_INVALID_PARAMETER;
-  }
-  if (openError == ENOENT) {
-    // Only on this path is the folder looked at: the file or its folder?
-    const std::string_view name(path);
-    const std::size_t cut = name.find_last_of('/');
-    if (cut == std::string_view::npos || cut == 0) return ERROR_FILE_NOT_FOUND;
-    std::array<char, PATH_MAX> folder{};
-    std::copy_n(name.begin(), cut, folder.begin());
-    const bool there = ::stat(folder.data(), &status) == 0 && S_ISDIR(status.st_mode);
-    return there ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
-  }
-  if (openError == ENOTDIR) return ERROR_PATH_NOT_FOUND;
-  return openError == EISDIR || openError == EACCES || openError == EPERM ? ERROR_ACCESS_DENIED
-                                                                          : ERROR_FILE_NOT_FOUND;
+DWORD OpenErrorOf(const gpvi::RegularFile& file, const char* path) {
+  if (file.fd() >= 0) return ERROR_SUCCESS;
+  return gpvi::LastErrorOfOpen(file.openError(), ERROR_INVALID_PARAMETER, path, "/",
+                               LinuxFolderExists);
+}
+
+// What the steps of a query tell of the file: a file that is there but no
+// regular file opened as one that reads as empty; the size only where
+// someone is told it.
+void TellOpened(const gpvi::RegularFile& file) {
+  gpvi::trace::Report([&](auto& o) {
+    const int error = file.openError();
+    const bool there = error == EFTYPE || error == EISDIR;
+    struct stat status {};
+    const bool sized = file.fd() >= 0 && ::fstat(file.fd(), &status) == 0;
+    o.WinIniOpened(there ? 0 : error, file.fd() >= 0,
+                   sized ? std::optional<std::uint64_t>(status.st_size) : std::nullopt);
+  });
 }
 
 }  // namespace
@@ -92,13 +99,11 @@ DWORD GetProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText,
   if (appName != nullptr && keyName != nullptr && WinIniPath(path)) {
     // A missing, unreadable or not regular file reads as one without sections.
     const gpvi::RegularFile file(path);
-    const int openError = file.fd() < 0 ? errno : 0;
-    const auto fileSize = file.size();
-    error = OpenErrorOf(file, openError, path);
-    gpvi::trace::Tell<&gpvi::trace::Road::WinIniOpened>(openError, fileSize.has_value(), fileSize);
-    const auto found = fileSize ? gpvi::profile::ReadValueFromFile(file.fd(), *fileSize, appName,
-                                                                   keyName, out)
-                                : std::nullopt;
+    error = OpenErrorOf(file, path);
+    TellOpened(file);
+    const auto found = file.fd() >= 0
+                           ? gpvi::profile::ReadValueFromFile(file.fd(), appName, keyName, out)
+                           : std::nullopt;
     if (found) {
       SetLastError(error);
       gpvi::trace::Tell<&gpvi::trace::Road::ProfileAnswered>(appName, keyName, true, returned,

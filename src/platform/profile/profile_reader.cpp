@@ -4,16 +4,14 @@
 // per read, none per line.
 #include "platform/profile/profile_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstring>
 #include <memory>
 #include <new>
 
 #include "platform/checked_cursor.h"
+#include "platform/regular_file.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/utf8_encoding.h"
 #include "platform/trace.h"
@@ -140,11 +138,15 @@ struct Buffers {
 // For a file of at most kSmallFileLimit bytes, as most Win.ini files are:
 // room for all of its text at once, decoded (a byte becomes at most three,
 // as U+FFFD), so that no line of it is ever cut and it reads as through
-// Buffers. Small enough for any thread's stack.
+// Buffers. Small enough for any thread's stack. The file's first read asks
+// for one byte more than such a file holds, so that one read tells a small
+// file (then read whole) from a larger one.
 struct SmallBuffers {
   std::array<std::uint8_t, 3 * kSmallFileLimit + kLongestCharacter> text;
   std::array<std::uint8_t, kSmallFileLimit> raw;
 };
+constexpr std::size_t kFirstRead = kSmallFileLimit + 1;
+static_assert(kFirstRead <= sizeof(SmallBuffers::text) && kFirstRead <= kLineLimit);
 
 struct Line {
   std::string_view text;  // without its line end
@@ -153,10 +155,11 @@ struct Line {
 
 class LineReader {
  public:
-  // `fd` is read with pread up to `size` bytes.
-  LineReader(int fd, std::uint64_t size, std::span<std::uint8_t> text,
-             std::span<std::uint8_t> raw)
-      : fd_(fd), size_(size), text_(text), raw_(raw) {}
+  // `fd` is read with pread from where its first `first` bytes, already read
+  // into the start of `text`, end; `atEnd` when they are the whole file.
+  LineReader(int fd, std::span<std::uint8_t> text, std::span<std::uint8_t> raw, std::size_t first,
+             bool atEnd)
+      : fd_(fd), text_(text), raw_(raw), offset_(first), held_(first), atEnd_(atEnd) {}
 
   // The next line; nothing at the end of the text, or when the file could
   // not be read (a line it cut short is not given).
@@ -243,21 +246,18 @@ class LineReader {
     }
   }
 
-  // Up to out.size() bytes from offset_ (never past size_), fewer only at
-  // the end; none on a read error, which is noted.
+  // Up to out.size() bytes from offset_, fewer only at the end (after which
+  // nothing more is asked of the file); none on a read error, which is noted.
   std::size_t Read(std::span<std::uint8_t> out) {
-    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(out.size(), size_ - offset_));
-    std::size_t got = 0;
-    while (got < want) {
-      const ssize_t n = ::pread(fd_, out.subspan(got).data(), want - got,
-                                static_cast<off_t>(offset_ + got));
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) failed_ = true;
-      if (n <= 0) break;
-      got += static_cast<std::size_t>(n);
+    if (atEnd_ || failed_ || out.empty()) return 0;
+    const auto got = ReadAt(fd_, offset_, out);
+    if (!got) {
+      failed_ = true;
+      return 0;
     }
-    offset_ += got;
-    return failed_ ? 0 : got;
+    atEnd_ = *got < out.size();
+    offset_ += *got;
+    return *got;
   }
 
   // The line held in [from, to): its first kLineLimit bytes (the buffer
@@ -291,7 +291,8 @@ class LineReader {
   bool Fill() {
     if (!started_) {
       started_ = true;
-      if (!FillBytes()) return false;
+      end_ = held_;
+      if (end_ == 0 && !FillBytes()) return false;
       const ByteView head(text_.data(), end_);
       const auto at = [&](std::size_t i) { return head.U8(i).value_or(0); };
       std::size_t mark = 2;
@@ -353,7 +354,6 @@ class LineReader {
   }
 
   int fd_;
-  std::uint64_t size_;
   std::span<std::uint8_t> text_;
   std::span<std::uint8_t> raw_;
   bool started_ = false;        // the encoding is known
@@ -361,6 +361,8 @@ class LineReader {
   std::uint64_t offset_ = 0;    // the next byte of the file
   std::size_t begin_ = 0;       // the text not yet given out: [begin_, end_)
   std::size_t end_ = 0;
+  std::size_t held_ = 0;        // bytes of the file in text_ before the first Fill
+  bool atEnd_ = false;          // a read came back short: the file ends there
   std::size_t rawCount_ = 0;    // bytes in raw_ not yet decoded
   std::size_t nextCr_ = 0;
   std::size_t nextLf_ = 0;
@@ -426,10 +428,8 @@ std::size_t CopyAsUtf8(std::string_view value, bool lineCut, std::span<char> out
 }
 
 // ReadValueFromFile, through the buffers given.
-std::optional<std::size_t> FindValue(int fd, std::uint64_t size, std::span<std::uint8_t> textRoom,
-                                     std::span<std::uint8_t> rawRoom, std::string_view section,
+std::optional<std::size_t> FindValue(LineReader& lines, std::string_view section,
                                      std::string_view key, std::span<char> out) {
-  LineReader lines(fd, size, textRoom, rawRoom);
   const std::string_view wantedSection = TrimBlanks(section);
   const std::string_view wantedKey = TrimBlanks(key);
   // The keys above the first header form a section without a name, and
@@ -478,17 +478,20 @@ std::optional<std::size_t> FindValue(int fd, std::uint64_t size, std::span<std::
 
 }  // namespace
 
-std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
-                                             std::string_view section,
-                                             std::string_view key,
-                                             std::span<char> out) {
-  if (size <= kSmallFileLimit) {
-    SmallBuffers small;
-    return FindValue(fd, size, small.text, small.raw, section, key, out);
+std::optional<std::size_t> ReadValueFromFile(int fd, std::string_view section,
+                                             std::string_view key, std::span<char> out) {
+  SmallBuffers small;
+  const auto first = ReadAt(fd, 0, std::span(small.text).first(kFirstRead));
+  if (!first) return std::nullopt;
+  if (*first <= kSmallFileLimit) {
+    LineReader lines(fd, small.text, small.raw, *first, true);
+    return FindValue(lines, section, key, out);
   }
   const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
   if (!buffers) return std::nullopt;
-  return FindValue(fd, size, buffers->text, buffers->raw, section, key, out);
+  std::copy_n(small.text.begin(), *first, buffers->text.begin());
+  LineReader lines(fd, buffers->text, buffers->raw, *first, false);
+  return FindValue(lines, section, key, out);
 }
 
 std::size_t CopyDefaultText(const char* text, std::span<char> out) {

@@ -21,18 +21,16 @@ inline constexpr std::size_t kLineLimit = std::size_t{64} * 1024;
 inline constexpr std::size_t kSmallFileLimit = 1024;
 
 // The value of `key` in the first section named `section` (both trimmed
-// here, matched without regard to ASCII case) of file `fd`, read with pread
-// up to `size` bytes (fstat's; a file now shorter ends sooner), copied into
-// `out` in UTF-8 (a value of a file without a byte-order mark that is not
-// well-formed UTF-8 read as Windows-1252): at most out.size() - 1 bytes, cut
-// where a character starts, and a terminator, nothing past them.
+// here, matched without regard to ASCII case) of the regular file `fd`,
+// read with pread up to its end (a short read), copied into `out` in UTF-8
+// (a value of a file without a byte-order mark that is not well-formed
+// UTF-8 read as Windows-1252): at most out.size() - 1 bytes, cut where a
+// character starts, and a terminator, nothing past them.
 // Returns the bytes copied, or nothing when there is no value (no such
 // section or key, a key line without '=', a read error), leaving `out`
 // untouched. An empty `out` receives nothing; found still tells from missing.
-std::optional<std::size_t> ReadValueFromFile(int fd, std::uint64_t size,
-                                             std::string_view section,
-                                             std::string_view key,
-                                             std::span<char> out);
+std::optional<std::size_t> ReadValueFromFile(int fd, std::string_view section,
+                                             std::string_view key, std::span<char> out);
 
 // Copies `text` (null: the empty text) into `out` as Windows does for a
 // missing entry: trailing spaces dropped, then one pair of enclosing quotes,

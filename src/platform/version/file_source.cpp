@@ -3,15 +3,13 @@
 #include <algorithm>
 
 #if !defined(_WIN32)
-#include <unistd.h>
-
-#include <cerrno>
+#include "platform/regular_file.h"
 #endif
 
 namespace gpvi::version {
 
 std::optional<ByteView> FileSource::ReadElsewhere(std::uint64_t offset, std::uint64_t length) {
-  if (offset > size_ || length > size_ - offset || length > kLargestRead) return std::nullopt;
+  if (length > kLargestRead) return std::nullopt;
   if (length <= kWindow - std::min<std::uint64_t>(offset, kWindow)) {
     return FromWindow(first_, 0, offset, length);
   }
@@ -39,30 +37,28 @@ std::optional<ByteView> FileSource::ReadElsewhere(std::uint64_t offset, std::uin
 std::optional<ByteView> FileSource::FromWindow(Window& window, std::uint64_t start,
                                                std::uint64_t offset, std::uint64_t length) {
   if (window.length == 0 || window.offset != start) {
-    const std::uint64_t ahead = std::min<std::uint64_t>(kWindow, size_ - start);
     window.length = 0;
-    if (!Fill(window.bytes.data(), start, ahead)) return std::nullopt;
+    const auto got = ReadSome(window.bytes.data(), start, window.bytes.size());
+    if (!got || *got == 0) return std::nullopt;
     window.offset = start;
-    window.length = ahead;
+    window.length = *got;
   }
   return ByteView(window.bytes.data(), static_cast<std::size_t>(window.length))
       .Sub(offset - start, length);
 }
 
-#if !defined(_WIN32)
-// Fails when the file has shrunk since fstat: the caller sees missing data.
+// Fails when the bytes run past the end of the file: the caller sees
+// missing data.
 bool FileSource::Fill(std::uint8_t* into, std::uint64_t offset, std::uint64_t length) {
-  std::uint64_t done = 0;
-  while (done < length) {
-    const ssize_t got = ::pread(fd_, into + done, static_cast<std::size_t>(length - done),
-                                static_cast<off_t>(offset + done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return false;
-    done += static_cast<std::uint64_t>(got);
-  }
-  return true;
+  const auto got = ReadSome(into, offset, length);
+  return got && *got == length;
 }
 
+#if !defined(_WIN32)
+std::optional<std::uint64_t> FileSource::ReadSome(std::uint8_t* into, std::uint64_t offset,
+                                                  std::uint64_t length) {
+  return ReadAt(fd_, offset, {into, static_cast<std::size_t>(length)});
+}
 #endif
 
 }  // namespace gpvi::version

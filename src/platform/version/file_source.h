@@ -15,7 +15,9 @@ namespace gpvi::version {
 // headers, the section table, and for most files the resources too) stays
 // in one, while two others, the least recently used refilled, follow the
 // resource directory and the data elsewhere. A walk costs one to four
-// preads however many fields it reads.
+// preads however many fields it reads. The file's size is never asked: a
+// window holds what its read returned, a short read being the file's end,
+// so bytes past the end are simply not there.
 class FileSource {
  public:
   static constexpr std::size_t kWindow = 4096;
@@ -24,19 +26,23 @@ class FileSource {
   static constexpr std::uint64_t kLargestRead = 0x10000;
 
   // What the one OS read takes: a descriptor on Linux, a file HANDLE on
-  // Windows (Fill, each in its platform's file).
+  // Windows (ReadSome, each in its platform's file).
 #if defined(_WIN32)
   using Handle = void*;
 #else
   using Handle = int;
 #endif
 
-  FileSource(Handle fd, std::uint64_t size) : size_(size), fd_(fd) {}
+  // `fd` is a regular file (see OpenRegularFile). `knownSize` is the file's
+  // size where the caller has it at no cost (Windows); checks that bytes
+  // lie within the file use it, and read for them where it is not known.
+  explicit FileSource(Handle fd, std::optional<std::uint64_t> knownSize = std::nullopt)
+      : knownSize_(knownSize), fd_(fd) {}
+
+  [[nodiscard]] std::optional<std::uint64_t> KnownSize() const { return knownSize_; }
   FileSource(const FileSource&) = delete;
   FileSource& operator=(const FileSource&) = delete;
   ~FileSource() = default;
-
-  [[nodiscard]] std::uint64_t Size() const { return size_; }
 
   // The bytes [offset, offset + length), or nothing when they are not all
   // there. The view stays valid until the next call.
@@ -76,6 +82,10 @@ class FileSource {
     std::uint64_t length = 0;
   };
   std::optional<ByteView> ReadElsewhere(std::uint64_t offset, std::uint64_t length);
+  // The one OS read: the bytes read from `offset` into `into`, fewer than
+  // `length` only at the end of the file; nothing on a read error.
+  std::optional<std::uint64_t> ReadSome(std::uint8_t* into, std::uint64_t offset,
+                                        std::uint64_t length);
   bool Fill(std::uint8_t* into, std::uint64_t offset, std::uint64_t length);
   std::optional<ByteView> FromWindow(Window& window, std::uint64_t start, std::uint64_t offset,
                                      std::uint64_t length);
@@ -83,7 +93,7 @@ class FileSource {
   Window first_;
   std::array<Window, 2> roaming_;
   std::vector<std::uint8_t> large_;
-  std::uint64_t size_;
+  std::optional<std::uint64_t> knownSize_;
   std::size_t lastUsed_ = 0;
   Handle fd_;
 };

@@ -33,7 +33,7 @@ struct Mapped {
 
 // The file offset of an RVA through the first section whose raw data hold
 // it, as the loader does for images read as data files. Raw data running
-// past the end of the file count only up to the end.
+// past the end of the file are found missing when they are read.
 std::optional<Mapped> MapRva(FileSource& source, const SectionTable& table, std::uint32_t rva) {
   for (std::uint32_t i = 0; i < table.count; ++i) {
     const std::uint64_t header = table.offset + i * kSectionHeader;
@@ -44,10 +44,7 @@ std::optional<Mapped> MapRva(FileSource& source, const SectionTable& table, std:
     const std::uint32_t rawPointer = *section->U32(20);
     if (rva < virtualAddress || rva - virtualAddress >= rawSize) continue;
     const std::uint64_t offset = std::uint64_t{rawPointer} + (rva - virtualAddress);
-    if (offset >= source.Size()) return std::nullopt;
-    const std::uint64_t rawEnd =
-        std::min<std::uint64_t>(std::uint64_t{rawPointer} + rawSize, source.Size());
-    return Mapped{offset, rawEnd - offset};
+    return Mapped{offset, std::uint64_t{rawPointer} + rawSize - offset};
   }
   return std::nullopt;
 }
@@ -273,7 +270,10 @@ bool DataFits(FileSource& source, const SectionTable& sections, const DataEntry&
   if (data.size > kLargestSize) return false;
   if (std::uint64_t{data.rva} + data.size > sections.sizeOfImage) return false;
   const auto mapped = MapRva(source, sections, data.rva);
-  return mapped && mapped->offset + data.size <= source.Size();
+  if (!mapped) return false;
+  if (const auto size = source.KnownSize()) return mapped->offset + data.size <= *size;
+  // Without the size, the data's last byte must be there to read.
+  return data.size == 0 || source.Read(mapped->offset + data.size - 1, 1).has_value();
 }
 
 // Whether the image is one Windows' functions may map whole.

@@ -3,8 +3,6 @@
 // functions find them. The size call walks the file and hands what it found
 // to the data call that follows it for the same name on the same thread;
 // any other data call opens and walks the file afresh.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <optional>
 #include <span>
@@ -25,55 +23,31 @@ namespace {
 using gpvi::RegularFile;
 using gpvi::version::FileSource;
 
-// Why a name denotes no file, in the codes Windows' version functions give
-// (measured under Wine: tests/version/oracle/version_error_oracle.cpp):
-// a missing file 2, a file in a missing folder 3, one that cannot be read 5.
-// Only on this path is the folder looked at again.
-DWORD OpenError(LPCSTR fileName, int error) noexcept try {
-  if (error == EACCES || error == EPERM) return ERROR_ACCESS_DENIED;
-  if (error == ENOTDIR) return ERROR_PATH_NOT_FOUND;
-  const std::string_view name(fileName);
-  const std::size_t cut = name.find_last_of("\\/");
-  if (cut == std::string_view::npos || cut == 0) return ERROR_FILE_NOT_FOUND;
-  return gpvi::module::ResolveWindowsName(name.substr(0, cut)) ? ERROR_FILE_NOT_FOUND
-                                                               : ERROR_PATH_NOT_FOUND;
+bool WindowsFolderExists(std::string_view folder) noexcept try {
+  return gpvi::module::ResolveWindowsName(folder).has_value();
 } catch (...) {
-  return ERROR_FILE_NOT_FOUND;
+  return true;
 }
 
-// The descriptor of the file a Windows name denotes, or -1 with the last
-// error set.
+// The descriptor of the regular file a Windows name denotes, or -1 with the
+// last error set, in the codes Windows' version functions give (measured
+// under Wine: tests/version/oracle/version_error_oracle.cpp): a missing
+// file 2, a file in a missing folder 3, a folder or a file that cannot be
+// read 5, any other file that is not a regular one (a FIFO, a device)
+// 1812, as it holds no version resource to read.
 int OpenTarget(LPCSTR fileName) noexcept {
   int fd = -1;
   try {
-    fd = gpvi::module::OpenWindowsName(fileName, RegularFile::kOpenFlags);
+    fd = gpvi::module::OpenWindowsName(fileName, gpvi::kReadFlags);
   } catch (...) {
     // Finding the file allocates; a failed allocation is a file not found.
     errno = ENOENT;
   }
-  if (fd < 0) SetLastError(OpenError(fileName, errno));
+  if (fd < 0) {
+    SetLastError(gpvi::LastErrorOfOpen(errno, ERROR_RESOURCE_DATA_NOT_FOUND, fileName, "\\/",
+                                       WindowsFolderExists));
+  }
   return fd;
-}
-
-// Sets the last error for a file that opened but is not a regular one, at
-// which the walk stops: a folder cannot be read (5, as Windows says of it);
-// any other such file holds no version resource to read. Out of line, which
-// keeps SizeForWalk small enough to inline.
-[[gnu::noinline, gnu::cold]] void RefuseNotRegular(int fd) noexcept {
-  struct stat status {};
-  const bool folder = ::fstat(fd, &status) == 0 && S_ISDIR(status.st_mode);
-  using gpvi::trace::WalkStop;
-  gpvi::trace::Tell<&gpvi::trace::Road::WalkStopped>(folder ? WalkStop::kFolder
-                                                            : WalkStop::kNotRegular);
-  SetLastError(folder ? ERROR_ACCESS_DENIED : ERROR_RESOURCE_DATA_NOT_FOUND);
-}
-
-// The size of a file opened for the walk, or nothing with the last error
-// set.
-std::optional<std::uint64_t> SizeForWalk(const RegularFile& file) noexcept {
-  const auto size = file.size();
-  if (!size && file.fd() >= 0) RefuseNotRegular(file.fd());
-  return size;
 }
 
 // One walk of the file: its version block in the language the user reads,
@@ -109,9 +83,8 @@ DWORD SizeOfVersionInfo(LPCSTR fileName, LPDWORD handle) noexcept {
   gpvi::version::ForgetHandedOver();
   if (fileName == nullptr) return 0;
   const RegularFile file(RegularFile::Adopt{OpenTarget(fileName)});
-  const auto size = SizeForWalk(file);
-  if (!size) return 0;
-  FileSource source(file.fd(), *size);
+  if (file.fd() < 0) return 0;
+  FileSource source(file.fd());
   const auto raw = WalkToBlock(source);
   if (!raw) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
@@ -133,9 +106,8 @@ BOOL FillVersionInfo(LPCSTR fileName, DWORD length, LPVOID data) noexcept {
   const std::span<std::uint8_t> destination(static_cast<std::uint8_t*>(data), length);
   if (const auto kept = gpvi::version::HandedOver(fileName)) return LayOut(*kept, destination);
   const RegularFile file(RegularFile::Adopt{OpenTarget(fileName)});
-  const auto size = SizeForWalk(file);
-  if (!size) return FALSE;
-  FileSource source(file.fd(), *size);
+  if (file.fd() < 0) return FALSE;
+  FileSource source(file.fd());
   const auto raw = WalkToBlock(source);
   if (!raw) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
