@@ -41,8 +41,8 @@ Patch DataRva(std::uint32_t rva) {
 
 std::uint32_t SizeOfImage(const Bytes& b, const PeLayout& l) {
   const std::size_t at = Index(l.optionalHeader + kSizeOfImageField);
-  return static_cast<std::uint32_t>(b.at(at) | (b.at(at + 1) << 8) | (b.at(at + 2) << 16) |
-                                    (std::uint32_t{b.at(at + 3)} << 24));
+  return std::uint32_t{b.at(at)} | (std::uint32_t{b.at(at + 1)} << 8U) |
+         (std::uint32_t{b.at(at + 2)} << 16U) | (std::uint32_t{b.at(at + 3)} << 24U);
 }
 
 }  // namespace
