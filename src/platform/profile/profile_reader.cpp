@@ -391,6 +391,8 @@ class LineReader {
 // perhaps inside a character; that piece of one does not make the rest
 // Windows-1252.
 std::size_t CopyAsUtf8(std::string_view value, bool lineCut, std::span<char> out) {
+  // Most values are ASCII: the same in either reading, cut anywhere.
+  if (IsAscii(value)) return CopyCut(value, out);
   if (out.empty()) return 0;
   const ByteView bytes(reinterpret_cast<const std::uint8_t*>(value.data()), value.size());
   const auto isContinuation = [&](std::size_t at) {

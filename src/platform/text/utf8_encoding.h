@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace gpvi {
@@ -77,6 +78,21 @@ constexpr bool IsWellFormedUtf8(std::string_view text) {
     at += length;
   }
   return true;
+}
+
+// Whether every byte of `text` is ASCII, and so the same text in UTF-8 and
+// in Windows-1252, cut anywhere at a character's start. Eight bytes at a
+// time: most texts are ASCII, and this is asked of every one.
+inline bool IsAscii(std::string_view text) {
+  std::uint64_t bits = 0;
+  std::size_t at = 0;
+  for (; text.size() - at >= sizeof bits; at += sizeof bits) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + at, sizeof word);
+    bits |= word;
+  }
+  for (; at < text.size(); ++at) bits |= static_cast<std::uint8_t>(text[at]);
+  return (bits & 0x8080808080808080ULL) == 0;
 }
 
 // The code point a Windows-1252 byte stands for. 0x80..0x9F hold the
