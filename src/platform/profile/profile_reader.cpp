@@ -429,9 +429,14 @@ std::size_t CopyAsUtf8(std::string_view value, bool lineCut, std::span<char> out
   return count;
 }
 
-// ReadValueFromFile, through the buffers given.
-std::optional<std::size_t> FindValue(LineReader& lines, std::string_view section,
+// ReadValueFromFile, through the buffers given: `first` bytes of the file
+// already in textRoom, the whole file when `atEnd`. The reader is built here, where the look-up runs, so that its state stays
+// in registers through the loop over the lines.
+std::optional<std::size_t> FindValue(int fd, std::span<std::uint8_t> textRoom,
+                                     std::span<std::uint8_t> rawRoom, std::size_t first,
+                                     bool atEnd, std::string_view section,
                                      std::string_view key, std::span<char> out) {
+  LineReader lines(fd, textRoom, rawRoom, first, atEnd);
   const std::string_view wantedSection = TrimBlanks(section);
   const std::string_view wantedKey = TrimBlanks(key);
   // The keys above the first header form a section without a name, and
@@ -486,14 +491,12 @@ std::optional<std::size_t> ReadValueFromFile(int fd, std::string_view section,
   const auto first = ReadAt(fd, 0, std::span(small.text).first(kFirstRead));
   if (!first) return std::nullopt;
   if (*first <= kSmallFileLimit) {
-    LineReader lines(fd, small.text, small.raw, *first, true);
-    return FindValue(lines, section, key, out);
+    return FindValue(fd, small.text, small.raw, *first, true, section, key, out);
   }
   const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
   if (!buffers) return std::nullopt;
   std::copy_n(small.text.begin(), *first, buffers->text.begin());
-  LineReader lines(fd, buffers->text, buffers->raw, *first, false);
-  return FindValue(lines, section, key, out);
+  return FindValue(fd, buffers->text, buffers->raw, *first, false, section, key, out);
 }
 
 std::size_t CopyDefaultText(const char* text, std::span<char> out) {
