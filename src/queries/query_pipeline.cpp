@@ -46,14 +46,16 @@ void Extract(std::string_view versionKey, const FileVersionReader& reader,
 
 // The install directory: Win.ini's text, or "No Win.ini entry found". Each
 // kind's query stays a function of its own: RunQuery only picks one.
-[[gnu::noinline]] const char* RunInstallPathQuery(std::span<char, kReadCapacity> installPath) noexcept {
+[[gnu::noinline]] const char* RunInstallPathQuery(
+    std::span<char, kReadCapacity> installPath) noexcept {
   // Not cleared first: the profile read always leaves a terminated text.
   ReadInstallDirectory(kNoWinIniEntry, installPath);
   return installPath.data();
 }
 
 template <ExportKind kKind>
-[[gnu::noinline]] const char* RunVersionQuery(const ExportEntry& entry, QueryBuffers& buffers) noexcept {
+[[gnu::noinline]] const char* RunVersionQuery(const ExportEntry& entry,
+                                              QueryBuffers& buffers) noexcept {
   // The whole of every buffer, every call: a host that reads past the
   // terminator of an earlier, longer answer finds zeros, not its tail.
   std::memset(buffers.value, 0, sizeof buffers.value);

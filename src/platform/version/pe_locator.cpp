@@ -270,10 +270,8 @@ bool DataFits(FileSource& source, const SectionTable& sections, const DataEntry&
   if (data.size > kLargestSize) return false;
   if (std::uint64_t{data.rva} + data.size > sections.sizeOfImage) return false;
   const auto mapped = MapRva(source, sections, data.rva);
-  if (!mapped) return false;
-  if (const auto size = source.KnownSize()) return mapped->offset + data.size <= *size;
-  // Without the size, the data's last byte must be there to read.
-  return data.size == 0 || source.Read(mapped->offset + data.size - 1, 1).has_value();
+  const auto size = source.KnownSize();
+  return mapped && size && mapped->offset + data.size <= *size;
 }
 
 // Whether the image is one Windows' functions may map whole.

@@ -37,7 +37,7 @@ inline constexpr std::uint32_t kLargestImage = 0x10000000;  // 256 MiB
 // the 8-bit form (2 x Size + 4 bytes) cannot wrap. Where the check stopped,
 // told as a walk stop; nothing when the functions may read the file, which
 // includes a file without resources or without a version resource, where
-// they answer for themselves.
+// they answer for themselves. `source` must know the file's size.
 std::optional<trace::WalkStop> CheckVersionResources(FileSource& source);
 
 // The language the user reads; asked only when there is a choice.
