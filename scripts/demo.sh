@@ -16,5 +16,5 @@ cmake --build --preset demo -j"${GPVI_JOBS:-6}"
 # panoinfo is built beside the library, where it looks for it first.
 panoinfo=build/release/src/panoinfo
 echo
-echo "\$ WINEPREFIX=build/release/demo panoinfo --all"
+echo "\$ WINEPREFIX=build/release/demo $panoinfo --all"
 env -u WININI WINEPREFIX="$root/build/release/demo" "$panoinfo" --all

@@ -64,7 +64,8 @@ TEST(PanoinfoDemo, AllPrintsTheAlignedTableOfEveryQuery) {
   // Every kind of answer: strings, numeric versions, the install path, the
   // about-version texts, and Win.ini's PNInfoString for the missing
   // SpecialBuild; one row per query, as the README shows it.
-  EXPECT_EQ(result.out, ReadmeOutputOf("WINEPREFIX=build/release/demo panoinfo --all"));
+  EXPECT_EQ(result.out,
+            ReadmeOutputOf("WINEPREFIX=build/release/demo build/release/src/panoinfo --all"));
   EXPECT_EQ(std::ranges::count(result.out, '\n'), static_cast<long>(panoinfo::kQueryCount) + 1);
   EXPECT_NE(result.out.find(" 7  TQGetPanoFileVersion2       7.4.2.1187\n"), std::string::npos);
   EXPECT_NE(result.out.find("15  TQGetPanoSpecialBuild       Standard build\n"), std::string::npos);
