@@ -60,15 +60,22 @@ settle
 
 failed=0
 check() { python3 tests/installer/check_answers.py "$@" || failed=1; }
-# Every query, as --json, through the Linux panoinfo and each panoinfo.exe.
+# Every query, as --json, through the Linux panoinfo and each panoinfo.exe,
+# each of which must exit with STATUS: 0 when every query found its entry,
+# 7 when one answered "No Win.ini entry found".
 ask_all() {
-  local name=$1
-  shift
-  "$linux/src/panoinfo" --json --all "$@" >"$work/$name-linux.json"
+  local name=$1 status=$2
+  shift 2
+  local linux_status=0 win32_status=0 win64_status=0
+  "$linux/src/panoinfo" --json --all "$@" >"$work/$name-linux.json" || linux_status=$?
   (cd "$work" && run "$wine32" "$root/build/mingw-i686/src/panoinfo.exe" --json --all "$@" \
-    >"$work/$name-win32.json")
+    >"$work/$name-win32.json") || win32_status=$?
   (cd "$work" && run "$wine64" "$root/build/mingw-x86_64/src/panoinfo.exe" --json --all "$@" \
-    >"$work/$name-win64.json")
+    >"$work/$name-win64.json") || win64_status=$?
+  if [ "$linux_status $win32_status $win64_status" != "$status $status $status" ]; then
+    echo "FAIL: $name: panoinfo exited $linux_status, $win32_status, $win64_status, not $status"
+    failed=1
+  fi
 }
 
 echo "--- install"
@@ -80,7 +87,7 @@ for program in Pano.exe quorvel.exe fg.exe uninstall.exe; do
 done
 check win-ini "$prefix/drive_c/windows/win.ini" "$work/payload/expected.tsv"
 run "$wine64" "$work/win_ini_probe.exe" | tr -d '\r' >"$work/probe.txt"
-ask_all installed
+ask_all installed 0
 check installed "$work/payload/expected.tsv" "$work/probe.txt" "$work/installed-linux.json" \
   "$work/installed-win32.json" "$work/installed-win64.json"
 echo "Linux answers from Win.ini:"
@@ -106,7 +113,7 @@ else
   echo "FAIL: the uninstaller removed the section's header too"; failed=1
   cause=section-missing
 fi
-ask_all removed --explain
+ask_all removed 7 --explain
 check removed "$cause" "$work/removed-linux.json" "$work/removed-win32.json" \
   "$work/removed-win64.json"
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "exit_codes.h"
 #include "library/temp_install.h"
 #include "queries/export_catalogue.h"
 #include "run_process.h"
@@ -248,15 +249,18 @@ TEST_P(EndingTest, NamesItsCauseAndError) {
   const EnvironmentChanges environment = {{"WININI", (install.base() / ending.winIni).string()},
                                           {"LC_ALL", "de_DE.UTF-8"}};
 
+  // Every cause but these leaves the file unread: "No Win.ini entry found".
+  const bool answered = ending.cause == "ok" || ending.cause == "fallback" || ending.cause == "empty";
+  const int exitCode = answered ? panoinfo::kExitOk : panoinfo::kExitNoWinIniEntry;
   const auto json = Explain({ending.query}, environment);
-  ASSERT_EQ(json.exitCode, 0) << json.err;
+  ASSERT_EQ(json.exitCode, exitCode) << json.err;
   EXPECT_EQ(Member(json.out, "cause"), "\"" + ending.cause + "\"") << json.out;
   EXPECT_EQ(Member(json.out, "error"), ending.error) << json.out;
   EXPECT_EQ(Member(json.out, "near_miss"), ending.nearMiss) << json.out;
   EXPECT_EQ(Member(json.out, "explained_result"), Member(json.out, "result")) << json.out;
 
   const auto text = RunProgram({PANOINFO_PATH, "--explain", ending.query}, environment);
-  ASSERT_EQ(text.exitCode, 0) << text.err;
+  ASSERT_EQ(text.exitCode, exitCode) << text.err;
   EXPECT_NE(text.out.find("  cause: " + ending.cause), std::string::npos) << text.out;
   EXPECT_NE(text.out.find(ending.shown), std::string::npos) << text.out;
 }
@@ -286,7 +290,8 @@ TEST_P(ExplainedScenarioTest, AnswersAsTheLibraryDoes) {
   std::filesystem::current_path(install.base());
 
   const auto json = Explain({"--all"}, {{"WININI", install.iniPath().string()}});
-  ASSERT_EQ(json.exitCode, 0) << json.err;
+  const bool noEntry = json.out.find(R"("status": "no-entry")") != std::string::npos;
+  ASSERT_EQ(json.exitCode, noEntry ? panoinfo::kExitNoWinIniEntry : panoinfo::kExitOk) << json.err;
   std::size_t queries = 0;
   for (std::size_t at = json.out.find("{\"ordinal\": "); at != std::string::npos;
        at = json.out.find("{\"ordinal\": ", at + 1)) {
@@ -307,7 +312,7 @@ TEST(ExplainJson, IsAcceptedByAJsonParser) {
   install.WriteFile("Pano.exe", BuildPeWithVersion(Company("040704B0", {0x04B00409})));
   const TempDir dir;
   const auto json = Explain({"--all"}, {{"WININI", install.iniPath().string()}});
-  ASSERT_EQ(json.exitCode, 0) << json.err;
+  ASSERT_EQ(json.exitCode, panoinfo::kExitNoWinIniEntry) << json.err;  // no QV, no Forge
   std::ofstream(dir.path() + "/out.json") << json.out;
   const auto parsed = Shell(std::string(GPVI_PYTHON3) +
                             " -c 'import json,sys; q=json.load(open(sys.argv[1]))[\"queries\"];"
@@ -339,7 +344,7 @@ TEST(ExplainReadme, ShowsWhatAFreshPrefixExplains) {
   const auto result =
       RunProgram({PANOINFO_PATH, "--explain", "TQGetPanoCompanyName"},
                  {{"HOME", home.string()}, {"WINEPREFIX", std::nullopt}, {"WININI", std::nullopt}});
-  ASSERT_EQ(result.exitCode, 0) << result.err;
+  ASSERT_EQ(result.exitCode, panoinfo::kExitNoWinIniEntry) << result.err;
   std::string out = result.out;
   for (auto at = out.find(root.path()); at != std::string::npos; at = out.find(root.path())) {
     out.erase(at, root.path().size());

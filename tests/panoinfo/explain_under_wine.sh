@@ -52,9 +52,14 @@ failed=0
 # caller set up, and checks the explanation.
 row() {
   local title=$1 query=$2 cause=$3 error=$4 near=$5 words=${6:-}
-  local out
+  local out status=0 expected=7
   out=$(cd "$work" && timeout --kill-after=10 120 "$loader" ./panoinfo.exe --json --explain "$query" |
-        tr -d '\r') || { echo "FAIL: $title: panoinfo.exe failed"; failed=1; return; }
+        tr -d '\r') || status=$?
+  # Every cause but these leaves the file unread: "No Win.ini entry found", status 7.
+  case $cause in ok | fallback | empty) expected=0 ;; esac
+  if [ "$status" -ne "$expected" ]; then
+    echo "FAIL: $title: panoinfo.exe exited $status, not $expected"; failed=1; return
+  fi
   # Words a step must hold, when given: the check that turned the file away.
   if python3 "$here/check_explain.py" "$cause" "$error" "$near" <<<"$out" &&
      { [ -z "$words" ] || grep -qF -- "$words" <<<"$out"; }; then

@@ -19,7 +19,9 @@ namespace {
 using panoinfo::kExitLibraryLoad;
 using panoinfo::kExitMissingExport;
 using panoinfo::kExitNoPasteMatch;
+using panoinfo::kExitNoWinIniEntry;
 using panoinfo::kExitOk;
+using panoinfo::kExitOutput;
 using panoinfo::kExitUnknownQuery;
 using panoinfo::kExitUsage;
 
@@ -85,7 +87,7 @@ TEST(PanoinfoDemo, IniOptionPointsTheLibraryAtAnotherWinIni) {
   const std::string ini = dir.path() + "/other.ini";
   std::ofstream(ini) << "[quorvel install]\nInstallDirectory = D:\\Elsewhere\n";
   const auto result = Panoinfo({"--ini", ini, "TQGetPanoInstallPath", "TQGetPanoCompanyName"});
-  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  ASSERT_EQ(result.exitCode, kExitNoWinIniEntry) << result.err;
   EXPECT_EQ(result.out, "D:\\Elsewhere\nNo Win.ini entry found\n");
 }
 
@@ -126,13 +128,13 @@ TEST(PanoinfoMissingWinIni, FailureTextsAreMarkedOnlyOnATerminal) {
   const EnvironmentChanges noIni = {{"WININI", "/nonexistent/win.ini"}, {"TERM", "xterm"},
                                     {"NO_COLOR", std::nullopt}};
   const auto piped = Panoinfo({"--all"}, noIni);
-  ASSERT_EQ(piped.exitCode, kExitOk) << piped.err;
+  ASSERT_EQ(piped.exitCode, kExitNoWinIniEntry) << piped.err;
   EXPECT_EQ(piped.out.find('\x1b'), std::string::npos);
   EXPECT_NE(piped.out.find(" 2  TQGetPanoInstallPath        No Win.ini entry found\n"), std::string::npos);
   EXPECT_NE(piped.out.find("25  TQGetForgeK3AboutVersion    No Win.ini entry found\n"), std::string::npos);
 
   const auto terminal = RunOnTerminal({PANOINFO_PATH, "--all"}, noIni);
-  ASSERT_EQ(terminal.exitCode, kExitOk) << terminal.out;
+  ASSERT_EQ(terminal.exitCode, kExitNoWinIniEntry) << terminal.out;
   EXPECT_NE(terminal.out.find("TQGetPanoComments           \x1b[2mNo Win.ini entry found\x1b[0m"),
             std::string::npos) << terminal.out;
 
@@ -143,7 +145,8 @@ TEST(PanoinfoMissingWinIni, FailureTextsAreMarkedOnlyOnATerminal) {
 TEST(PanoinfoStub, JsonStaysValidWhateverBytesTheLibraryReturns) {
   TempDir dir;
   const auto result = Panoinfo({"--library", PANOINFO_STUB, "--all", "--json"});
-  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  // One stub answer is "No Win.ini entry found".
+  ASSERT_EQ(result.exitCode, kExitNoWinIniEntry) << result.err;
   std::ofstream(dir.path() + "/out.json", std::ios::binary) << result.out;
   {
     std::ofstream expected(dir.path() + "/expected.tsv");
@@ -170,7 +173,7 @@ TEST(PanoinfoStub, JsonStaysValidWhateverBytesTheLibraryReturns) {
 
 TEST(PanoinfoStub, TableShowsControlCharactersEscaped) {
   const auto result = Panoinfo({"--library", PANOINFO_STUB, "--all"});
-  ASSERT_EQ(result.exitCode, kExitOk) << result.err;
+  ASSERT_EQ(result.exitCode, kExitNoWinIniEntry) << result.err;
   EXPECT_NE(result.out.find("line one\\x0Aline two\\x09tab\\x0D\\x01\\x1F\\x7F\n"), std::string::npos);
   EXPECT_NE(result.out.find("\\x1B[31mred\\x1B[0m\n"), std::string::npos);
   EXPECT_EQ(result.out.find('\x1b'), std::string::npos);
@@ -178,6 +181,73 @@ TEST(PanoinfoStub, TableShowsControlCharactersEscaped) {
   EXPECT_NE(result.out.find("\\xC2\\x9B2J C1 CSI\n"), std::string::npos);
   // The empty answer leaves no trailing blanks.
   EXPECT_NE(result.out.find("12  TQGetPanoPrivateBuild\n"), std::string::npos);
+}
+
+// What a script asks of panoinfo: is the product installed? The status says
+// it, whatever the output's form, and the output stays what it was.
+struct StatusCase {
+  std::string name;
+  std::vector<std::string> arguments;
+  EnvironmentChanges environment;
+  int exitCode;
+};
+
+class PanoinfoStatus : public ::testing::TestWithParam<StatusCase> {};
+
+TEST_P(PanoinfoStatus, TellsWhetherEveryQueryFoundItsEntry) {
+  const auto& row = GetParam();
+  const auto result = Panoinfo(row.arguments, row.environment);
+  EXPECT_EQ(result.exitCode, row.exitCode) << result.out;
+  EXPECT_EQ(result.err, "");
+}
+
+const EnvironmentChanges kNoWinIni = {{"WININI", "/nonexistent/win.ini"}};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PanoinfoStatus,
+    ::testing::Values(
+        StatusCase{"Installed", {"#2", "#7"}, kDemo, kExitOk},
+        StatusCase{"InstalledAllAsJson", {"--all", "--json"}, kDemo, kExitOk},
+        StatusCase{"NoWinIni", {"#2"}, kNoWinIni, kExitNoWinIniEntry},
+        StatusCase{"NoWinIniAsJson", {"--json", "#4"}, kNoWinIni, kExitNoWinIniEntry},
+        StatusCase{"NoWinIniExplained", {"--explain", "#4"}, kNoWinIni, kExitNoWinIniEntry},
+        // By the text alone: an empty answer is an answer, and the fixed
+        // text is the fixed text, from whatever library.
+        StatusCase{"EmptyAnswer", {"--library", PANOINFO_STUB, "TQGetPanoPrivateBuild"}, {},
+                   kExitOk},
+        StatusCase{"FixedTextFromAnotherLibrary", {"--library", PANOINFO_STUB, "TQGetPanoProductName"},
+                   {}, kExitNoWinIniEntry}),
+    [](const ::testing::TestParamInfo<StatusCase>& param) { return param.param.name; });
+
+TEST(PanoinfoWriteFailure, OutranksAMissingEntry) {
+  const auto result = Shell("'" PANOINFO_PATH "' '#2' >/dev/full", kNoWinIni);
+  EXPECT_EQ(result.exitCode, kExitOutput);
+  EXPECT_EQ(result.err, "panoinfo: cannot write the output\n");
+}
+
+// --prefix names the Wine prefix, over the environment's; --ini FILE of a
+// prefix's own Win.ini brings that prefix's C:, unless WINEPREFIX names one.
+TEST(PanoinfoPrefix, NamesTheWinePrefixForWinIniAndItsDrives) {
+  const TempDir home;
+  const std::string demoIni = GPVI_DEMO_DIR "/drive_c/windows/win.ini";
+  const std::string found = "C:\\Program Files\\Quorvel\n7.4.2.1187\n";
+  const EnvironmentChanges bare = {
+      {"HOME", home.path()}, {"WINEPREFIX", std::nullopt}, {"WININI", std::nullopt}};
+
+  const auto prefix = Panoinfo({"--prefix", GPVI_DEMO_DIR, "#2", "#7"},
+                               {{"WINEPREFIX", home.path()}, {"WININI", std::nullopt}});
+  EXPECT_EQ(prefix.exitCode, kExitOk) << prefix.err;
+  EXPECT_EQ(prefix.out, found);
+
+  const auto ini = Panoinfo({"--ini", demoIni, "#2", "#7"}, bare);
+  EXPECT_EQ(ini.exitCode, kExitOk) << ini.err;
+  EXPECT_EQ(ini.out, found);
+
+  auto named = bare;
+  named["WINEPREFIX"] = home.path();
+  const auto elsewhere = Panoinfo({"--ini", demoIni, "#2", "#7"}, named);
+  EXPECT_EQ(elsewhere.exitCode, kExitNoWinIniEntry) << elsewhere.err;
+  EXPECT_EQ(elsewhere.out, "C:\\Program Files\\Quorvel\nNo Win.ini entry found\n");
 }
 
 struct ErrorCase {
@@ -205,6 +275,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "nothing to ask: give query names, --all or --paste NAME (see panoinfo --help)"},
         ErrorCase{"UnknownOption", {"--bogus"}, kExitUsage, "unknown option --bogus (see panoinfo --help)"},
         ErrorCase{"MissingValue", {"--ini"}, kExitUsage, "option --ini needs a value"},
+        ErrorCase{"EmptyPrefix", {"--prefix=", "#2"}, kExitUsage, "--prefix needs a folder"},
         ErrorCase{"ValueForFlag", {"--all=yes"}, kExitUsage, "option --all takes no value"},
         ErrorCase{"TwoRequests", {"--all", "TQGetPanoComments"}, kExitUsage,
                   "give query names, --all or --paste NAME, not several of them"},
@@ -245,12 +316,16 @@ TEST(PanoinfoStub, PartialLibraryStillAnswersTheExportsItHas) {
   EXPECT_NE(json.out.find("libpanoinfo_stub_partial.so\""), std::string::npos) << json.out;
 }
 
-TEST(PanoinfoHelp, ListsEveryExitCodeAndQuery) {
+TEST(PanoinfoHelp, ListsEveryExitCodeQueryAndVariable) {
   const auto help = Panoinfo({"--help"});
   EXPECT_EQ(help.exitCode, kExitOk);
   const auto& last = kExportCatalogue.back();
-  for (const std::string& line : {std::string("  4  the library can't be loaded\n"),
-                                 "  #" + std::to_string(last.ordinal) + "  " + std::string(last.name) + "\n"}) {
+  for (const std::string& line :
+       {std::string("  4  the library can't be loaded\n"),
+        std::string("  7  a query answered \"No Win.ini entry found\""),
+        "  #" + std::to_string(last.ordinal) + "  " + std::string(last.name) + "\n",
+        std::string("\n  WININI "), std::string("\n  WINEPREFIX "), std::string("\n  HOME "),
+        std::string("\n  LC_ALL, LC_CTYPE, LANG\n"), std::string("\n  LC_ALL, LC_MESSAGES, LANG\n")}) {
     EXPECT_NE(help.out.find(line), std::string::npos) << line;
   }
   EXPECT_EQ(Panoinfo({"--version"}).out, "panoinfo " GPVI_VERSION "\n");

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <filesystem>
 
 #include "exit_codes.h"
 
@@ -126,7 +127,7 @@ ParseOutcome ParseCommandLine(std::span<const char* const> arguments,
       return std::nullopt;
     };
     const bool takesValue = name == "--ordinal" || name == "--paste" || name == "--ini" ||
-                            name == "--library" || name == "--color";
+                            name == "--prefix" || name == "--library" || name == "--color";
     if (!takesValue && inlineValue) {
       return Fail(kExitUsage, "option " + std::string(name) + " takes no value");
     }
@@ -155,14 +156,17 @@ ParseOutcome ParseCommandLine(std::span<const char* const> arguments,
       } else if (name == "--paste") {
         if (paste) return Fail(kExitUsage, "--paste takes one name");
         paste = std::move(*value);
-      } else if (name == "--ini") {
-        if (!platform.offersIniOption) {
-          return Fail(kExitUsage,
-                      "--ini is not offered here: the library reads the Win.ini Windows reads "
-                      "(see panoinfo --help)");
+      } else if (name == "--ini" || name == "--prefix") {
+        if (!platform.offersWineOptions) {
+          return Fail(kExitUsage, std::string(name) +
+                                      " is not offered here: the library reads the Win.ini "
+                                      "Windows reads (see panoinfo --help)");
         }
-        if (value->empty()) return Fail(kExitUsage, "--ini needs a file name");
-        options.iniFile = std::move(*value);
+        if (value->empty()) {
+          return Fail(kExitUsage, std::string(name) +
+                                      (name == "--ini" ? " needs a file name" : " needs a folder"));
+        }
+        (name == "--ini" ? options.iniFile : options.winePrefix) = std::move(*value);
       } else if (name == "--library") {
         if (value->empty()) return Fail(kExitUsage, "--library needs a path");
         options.libraryPath = std::move(*value);
@@ -195,16 +199,29 @@ ParseOutcome ParseCommandLine(std::span<const char* const> arguments,
   return outcome;
 }
 
-std::string HelpText(const HostPlatform& platform) {
+std::optional<std::string> ChosenWinePrefix(const Options& options,
+                                            bool environmentNamesPrefix) {
+  if (options.winePrefix) return options.winePrefix;
+  if (!options.iniFile || environmentNamesPrefix) return std::nullopt;
+  // Taken as written, not normalised: "..", "." and links mean to the
+  // library what they mean to the system.
+  const std::filesystem::path file(*options.iniFile);
+  const std::filesystem::path windows = file.parent_path();
+  const std::filesystem::path driveC = windows.parent_path();
+  if (!EqualIgnoringAsciiCase(file.filename().string(), "win.ini") ||
+      !EqualIgnoringAsciiCase(windows.filename().string(), "windows") ||
+      !EqualIgnoringAsciiCase(driveC.filename().string(), "drive_c")) {
+    return std::nullopt;
+  }
+  const std::string prefix = driveC.parent_path().string();
+  return prefix.empty() ? std::string(".") : prefix;
+}
+
+namespace {
+
+std::string OptionsHelp(const HostPlatform& platform) {
   const std::string range = QueryOrdinalRange();
   std::string text =
-      "Usage: panoinfo [OPTIONS] NAME|#ORDINAL...\n"
-      "       panoinfo [OPTIONS] --all\n"
-      "       panoinfo [OPTIONS] --paste NAME\n"
-      "\n";
-  text += platform.loadingSummary;
-  text +=
-      "\n"
       "  NAME...            call these queries (letter case ignored), one text a line\n"
       "  #N, --ordinal N    call the query with ordinal N (" + range + ")\n"
       "  -a, --all          every query, ordinals " + range + ", as a table\n"
@@ -212,40 +229,70 @@ std::string HelpText(const HostPlatform& platform) {
       "  -j, --json         print one JSON object instead of text\n"
       "  -e, --explain      with each answer, the road the query took (Win.ini, the\n"
       "                     file, its version resource) and the cause of the answer\n";
-  if (platform.offersIniOption) {
-    text += "      --ini FILE     make the library read FILE as Win.ini (sets WININI)\n";
+  if (platform.offersWineOptions) {
+    text +=
+        "      --prefix DIR   read the Wine prefix DIR: its Win.ini and its drives, C:\n"
+        "                     among them (sets WINEPREFIX)\n"
+        "      --ini FILE     make the library read FILE as Win.ini (sets WININI); C:\n"
+        "                     is still the Wine prefix's, but when FILE is\n"
+        "                     P/drive_c/windows/win.ini and neither --prefix nor\n"
+        "                     WINEPREFIX names a prefix, the prefix is P\n";
   }
   text += platform.libraryOptionHelp;
   text +=
       "      --color WHEN   mark failure texts: auto (on a terminal), always, never\n"
       "  -h, --help         this text\n"
-      "  -V, --version      panoinfo's version\n"
+      "  -V, --version      panoinfo's version\n";
+  return text;
+}
+
+constexpr std::string_view kOutputHelp =
+    "In the table, \"No Win.ini entry found\" and the empty text are dimmed on a\n"
+    "terminal; control characters show as \\xNN. In JSON, every query has\n"
+    "\"ordinal\", \"name\", \"result\" and \"status\" (\"ok\", \"no-entry\" or \"empty\");\n"
+    "bytes that are not valid UTF-8 appear as \\u00XX (their Latin-1 reading), and\n"
+    "such a result also has \"result_hex\", its exact bytes. With --explain each\n"
+    "query also has \"explain\": \"cause\", \"error\" (the Windows last-error code of\n"
+    "the step that failed, or null), \"near_miss\" and \"steps\".\n";
+
+// A script asks "is it installed?" by the status alone: 7 tells it apart
+// from an answer (0) and from a broken call (2 to 6).
+constexpr std::string_view kExitCodesHelp =
+    "Exit codes:\n"
+    "  0  success\n"
+    "  1  --paste: NAME matches no query\n"
+    "  2  usage error\n"
+    "  3  unknown query name or ordinal\n"
+    "  4  the library can't be loaded\n"
+    "  5  the library lacks an export that was asked for\n"
+    "  6  writing the output failed\n"
+    "  7  a query answered \"No Win.ini entry found\": what it asks about is not\n"
+    "     installed where the library looks (all answers are printed as ever)\n";
+
+}  // namespace
+
+std::string HelpText(const HostPlatform& platform) {
+  std::string text =
+      "Usage: panoinfo [OPTIONS] NAME|#ORDINAL...\n"
+      "       panoinfo [OPTIONS] --all\n"
+      "       panoinfo [OPTIONS] --paste NAME\n"
       "\n";
-  if (!platform.offersIniOption) {
+  text += platform.loadingSummary;
+  text += '\n';
+  text += OptionsHelp(platform);
+  text += '\n';
+  if (!platform.offersWineOptions) {
     text +=
-        "There is no --ini here: the library asks Windows, which reads the Win.ini\n"
-        "of the Windows directory.\n"
+        "There is no --ini here, and no --prefix: the library asks Windows, which\n"
+        "reads the Win.ini of the Windows directory.\n"
         "\n";
   }
-  text +=
-      "In the table, \"No Win.ini entry found\" and the empty text are dimmed on a\n"
-      "terminal; control characters show as \\xNN. In JSON, every query has\n"
-      "\"ordinal\", \"name\", \"result\" and \"status\" (\"ok\", \"no-entry\" or \"empty\");\n"
-      "bytes that are not valid UTF-8 appear as \\u00XX (their Latin-1 reading), and\n"
-      "such a result also has \"result_hex\", its exact bytes. With --explain each\n"
-      "query also has \"explain\": \"cause\", \"error\" (the Windows last-error code of\n"
-      "the step that failed, or null), \"near_miss\" and \"steps\".\n"
-      "\n"
-      "Exit codes:\n"
-      "  0  success\n"
-      "  1  --paste: NAME matches no query\n"
-      "  2  usage error\n"
-      "  3  unknown query name or ordinal\n"
-      "  4  the library can't be loaded\n"
-      "  5  the library lacks an export that was asked for\n"
-      "  6  writing the output failed\n"
-      "\n"
-      "Queries:\n";
+  text += platform.environmentHelp;
+  text += '\n';
+  text += kOutputHelp;
+  text += '\n';
+  text += kExitCodesHelp;
+  text += "\nQueries:\n";
   for (const auto& entry : kExportCatalogue) {
     if (!IsQuery(entry)) continue;
     text += "  #" + std::to_string(entry.ordinal) + (entry.ordinal < 10 ? "   " : "  ");

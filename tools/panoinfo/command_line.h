@@ -19,7 +19,8 @@ struct Options {
   Action action = Action::Help;
   std::vector<const ExportEntry*> queries;  // Action::Queries, in the order given
   std::string pasteName;                    // Action::Paste
-  std::optional<std::string> iniFile;
+  std::optional<std::string> iniFile;     // --ini
+  std::optional<std::string> winePrefix;  // --prefix
   std::optional<std::string> libraryPath;
   bool json = false;
   bool explain = false;  // the road of each query and the cause of its answer
@@ -35,9 +36,12 @@ struct ParseOutcome {
 // What differs between the Linux and the Windows panoinfo, as far as the
 // command line and --help are concerned.
 struct HostPlatform {
-  bool offersIniOption = true;
+  // --ini and --prefix: the library reads Win.ini and the drives of a Wine
+  // prefix, which panoinfo can name for it.
+  bool offersWineOptions = true;
   std::string_view loadingSummary;     // --help's lines on how the library is loaded
   std::string_view libraryOptionHelp;  // --help's lines for --library
+  std::string_view environmentHelp;    // --help's lines on the variables read
 };
 
 ParseOutcome ParseCommandLine(std::span<const char* const> arguments,
@@ -59,6 +63,13 @@ std::string QueryOrdinalRange();
 // by "#N"; nullptr when there is none.
 const ExportEntry* FindQueryByName(std::string_view name);
 const ExportEntry* FindQueryByOrdinal(std::string_view digits);
+
+// The Wine prefix panoinfo hands the library: --prefix DIR; else, for
+// --ini FILE when the environment names no prefix, the prefix FILE lies in
+// when it is DIR/drive_c/windows/win.ini, so that C: is that prefix's C:
+// too and not the one of $HOME/.wine. Nothing otherwise.
+std::optional<std::string> ChosenWinePrefix(const Options& options,
+                                            bool environmentNamesPrefix);
 
 std::string HelpText(const HostPlatform& platform);
 

@@ -1,5 +1,6 @@
-// The exit codes of panoinfo, one per kind of failure, so that scripts can
-// tell a typo from a broken install. --help lists them.
+// The exit codes of panoinfo, one per kind of outcome, so that scripts can
+// tell a typo from a broken install, and either from a product that is not
+// installed. --help lists them.
 #pragma once
 
 namespace gpvi::panoinfo {
@@ -12,6 +13,7 @@ enum ExitCode : int {
   kExitLibraryLoad = 4,    // the library could not be loaded
   kExitMissingExport = 5,  // the library lacks an export that was asked for
   kExitOutput = 6,         // writing to standard output failed
+  kExitNoWinIniEntry = 7,  // a query answered "No Win.ini entry found"
 };
 
 }  // namespace gpvi::panoinfo

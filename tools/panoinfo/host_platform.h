@@ -59,7 +59,8 @@ bool StandardOutputIsTerminal();
 // false when it can't show them.
 bool EnableTerminalMarks();
 
-// Points the library at another Win.ini (where the system has the option).
-bool SetWinIniFile(const std::string& path);
+// Sets an environment variable the library reads at every call (WININI,
+// WINEPREFIX); false where the system's library reads none.
+bool SetLibraryVariable(const char* name, const std::string& value);
 
 }  // namespace gpvi::panoinfo

@@ -34,13 +34,28 @@ std::string ExecutableDirectory() {
 
 const HostPlatform& ThisHostPlatform() {
   static const HostPlatform platform{
-      .offersIniOption = true,
+      .offersWineOptions = true,
       .loadingSummary =
           "Loads libGetPanoVersionInfo as a host does (dlopen, dlsym) and prints what\n"
           "its exports answer.\n",
       .libraryOptionHelp =
           "      --library PATH load this library instead of the one next to panoinfo,\n"
           "                     in ../lib from it, or on the loader's search path\n",
+      .environmentHelp =
+          "Environment, which the library reads at every call:\n"
+          "  WININI             the Win.ini to read, when set and not empty\n"
+          "  WINEPREFIX         the Wine prefix, $HOME/.wine when unset or empty: Win.ini\n"
+          "                     is its drive_c/windows/win.ini unless WININI names one,\n"
+          "                     and C: and the other drives are in its dosdevices/\n"
+          "  HOME               where $HOME/.wine lies\n"
+          "  LC_ALL, LC_CTYPE, LANG\n"
+          "                     the first set and not empty names the locale whose\n"
+          "                     ANSI code page Win.ini text beyond ASCII is read in,\n"
+          "                     as under Wine\n"
+          "  LC_ALL, LC_MESSAGES, LANG\n"
+          "                     the first set and not empty names the language whose\n"
+          "                     version resource is read when a file has several\n"
+          "panoinfo's own: NO_COLOR and TERM (whether the table is dimmed).\n",
   };
   return platform;
 }
@@ -128,9 +143,8 @@ bool StandardOutputIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
 
 bool EnableTerminalMarks() { return true; }
 
-bool SetWinIniFile(const std::string& path) {
-  // The library reads WININI on every call.
-  return setenv("WININI", path.c_str(), 1) == 0;
+bool SetLibraryVariable(const char* name, const std::string& value) {
+  return setenv(name, value.c_str(), 1) == 0;
 }
 
 }  // namespace gpvi::panoinfo

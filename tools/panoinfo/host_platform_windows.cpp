@@ -58,13 +58,17 @@ Function Export(void* handle, const std::string& name) {
 
 const HostPlatform& ThisHostPlatform() {
   static const HostPlatform platform{
-      .offersIniOption = false,
+      .offersWineOptions = false,
       .loadingSummary =
           "Loads GetPanoVersionInfo.dll as a host does (LoadLibraryA, GetProcAddress)\n"
           "and prints what its exports answer.\n",
       .libraryOptionHelp =
           "      --library PATH load this DLL instead of GetPanoVersionInfo.dll beside\n"
           "                     panoinfo.exe\n",
+      .environmentHelp =
+          "Environment: the library reads none; Win.ini, the ANSI code page and the\n"
+          "language come from Windows. panoinfo's own: NO_COLOR and TERM (whether\n"
+          "the table is dimmed).\n",
   };
   return platform;
 }
@@ -131,6 +135,6 @@ bool EnableTerminalMarks() {
          SetConsoleMode(output, mode | kVirtualTerminalProcessing) != 0;
 }
 
-bool SetWinIniFile(const std::string& /*path*/) { return false; }
+bool SetLibraryVariable(const char* /*name*/, const std::string& /*value*/) { return false; }
 
 }  // namespace gpvi::panoinfo

@@ -103,6 +103,25 @@ std::string RenderExplained(const std::vector<gpvi::panoinfo::QueryResult>& resu
   return out;
 }
 
+// The answers as asked: JSON, explained, the table, or one text a line.
+std::string RenderResults(const Options& options,
+                          const std::vector<gpvi::panoinfo::QueryResult>& results,
+                          const std::vector<gpvi::panoinfo::Explanation>& explanations,
+                          const std::string& libraryPath) {
+  if (options.json) return gpvi::panoinfo::RenderQueriesJson(libraryPath, results);
+  if (options.explain) return RenderExplained(results, explanations);
+  if (options.action == gpvi::panoinfo::Action::All) {
+    return gpvi::panoinfo::RenderTable(results, UseMarks(options.color));
+  }
+  const bool terminal = gpvi::panoinfo::StandardOutputIsTerminal();
+  std::string out;
+  for (const auto& result : results) {
+    out += terminal ? gpvi::panoinfo::Printable(result.text) : result.text;
+    out += '\n';
+  }
+  return out;
+}
+
 int RunQueries(const Options& options, const gpvi::panoinfo::QueryLibrary& library) {
   std::vector<const gpvi::ExportEntry*> entries = options.queries;
   if (options.action == gpvi::panoinfo::Action::All) {
@@ -124,29 +143,32 @@ int RunQueries(const Options& options, const gpvi::panoinfo::QueryLibrary& libra
   }
   std::vector<gpvi::panoinfo::QueryResult> results;
   std::vector<gpvi::panoinfo::Explanation> explanations;
+  bool noEntry = false;
   for (std::size_t i = 0; i < entries.size(); ++i) {
     const char* text = functions[i]();
     results.push_back({entries[i], text != nullptr ? text : "", {}});
+    noEntry = noEntry || gpvi::panoinfo::StatusOf(results.back().text) ==
+                             gpvi::panoinfo::Status::NoEntry;
     if (options.explain) {
       explanations.push_back(gpvi::panoinfo::ExplainQuery(*entries[i]));
       gpvi::panoinfo::AppendExplanationJson(results.back().explainJson, explanations.back());
     }
   }
 
-  if (options.json) {
-    return Write(gpvi::panoinfo::RenderQueriesJson(library.LoadedPath(), results));
+  const int written = Write(RenderResults(options, results, explanations, library.LoadedPath()));
+  if (written != gpvi::panoinfo::kExitOk) return written;
+  return noEntry ? gpvi::panoinfo::kExitNoWinIniEntry : gpvi::panoinfo::kExitOk;
+}
+
+// Hands the library the Win.ini and the Wine prefix asked for.
+bool SetWineFiles(const Options& options) {
+  if (options.iniFile && !gpvi::panoinfo::SetLibraryVariable("WININI", *options.iniFile)) {
+    return false;
   }
-  if (options.explain) return Write(RenderExplained(results, explanations));
-  if (options.action == gpvi::panoinfo::Action::All) {
-    return Write(gpvi::panoinfo::RenderTable(results, UseMarks(options.color)));
-  }
-  const bool terminal = gpvi::panoinfo::StandardOutputIsTerminal();
-  std::string out;
-  for (const auto& result : results) {
-    out += terminal ? gpvi::panoinfo::Printable(result.text) : result.text;
-    out += '\n';
-  }
-  return Write(out);
+  const char* named = std::getenv("WINEPREFIX");
+  const bool environmentNamesPrefix = named != nullptr && *named != '\0';
+  const auto prefix = gpvi::panoinfo::ChosenWinePrefix(options, environmentNamesPrefix);
+  return !prefix || gpvi::panoinfo::SetLibraryVariable("WINEPREFIX", *prefix);
 }
 
 }  // namespace
@@ -168,10 +190,10 @@ int main(int argc, char** argv) {
       break;
   }
 
-  // The library reads WININI on every call; set it before loading so that
-  // nothing it does at load time could see another file.
-  if (options.iniFile && !gpvi::panoinfo::SetWinIniFile(*options.iniFile)) {
-    return Error(gpvi::panoinfo::kExitUsage, "cannot set WININI");
+  // The library reads WININI and WINEPREFIX on every call; they are set
+  // before loading so that nothing it does at load time could see others.
+  if (!SetWineFiles(options)) {
+    return Error(gpvi::panoinfo::kExitUsage, "cannot set WININI or WINEPREFIX");
   }
 
   const std::string libraryPath = ChooseLibrary(options);
