@@ -74,6 +74,7 @@ install(FILES ${PROJECT_BINARY_DIR}/GetPanoVersionInfo.pc DESTINATION ${gpvi_pkg
 
 install(FILES ${PROJECT_SOURCE_DIR}/include/GetPanoVersionInfo.h
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR} COMPONENT development)
+add_subdirectory(${PROJECT_SOURCE_DIR}/doc ${PROJECT_BINARY_DIR}/doc)  # the library's manual page
 
 if(NOT TARGET panoinfo)
   return()
