@@ -107,8 +107,8 @@ std::string RenderExplained(const std::vector<gpvi::panoinfo::QueryResult>& resu
 std::string RenderResults(const Options& options,
                           const std::vector<gpvi::panoinfo::QueryResult>& results,
                           const std::vector<gpvi::panoinfo::Explanation>& explanations,
-                          const std::string& libraryPath) {
-  if (options.json) return gpvi::panoinfo::RenderQueriesJson(libraryPath, results);
+                          const gpvi::panoinfo::QueryLibrary& library) {
+  if (options.json) return gpvi::panoinfo::RenderQueriesJson(library.LoadedPath(), results);
   if (options.explain) return RenderExplained(results, explanations);
   if (options.action == gpvi::panoinfo::Action::All) {
     return gpvi::panoinfo::RenderTable(results, UseMarks(options.color));
@@ -155,7 +155,7 @@ int RunQueries(const Options& options, const gpvi::panoinfo::QueryLibrary& libra
     }
   }
 
-  const int written = Write(RenderResults(options, results, explanations, library.LoadedPath()));
+  const int written = Write(RenderResults(options, results, explanations, library));
   if (written != gpvi::panoinfo::kExitOk) return written;
   return noEntry ? gpvi::panoinfo::kExitNoWinIniEntry : gpvi::panoinfo::kExitOk;
 }
