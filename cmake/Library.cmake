@@ -29,14 +29,9 @@ if(WIN32)
     -Wl,--enable-stdcall-fixup -Wl,--kill-at
     -Wl,--no-undefined)
 else()
-  set(gpvi_version_script ${PROJECT_BINARY_DIR}/GetPanoVersionInfo.map)
-  add_custom_command(
-    OUTPUT ${gpvi_version_script}
-    COMMAND catalogue_tool --version-script > ${gpvi_version_script}
-    DEPENDS catalogue_tool
-    COMMENT "Writing the export list from the catalogue")
-  add_custom_target(gpvi_version_script DEPENDS ${gpvi_version_script})
-  add_dependencies(GetPanoVersionInfo gpvi_version_script)
+  # The catalogue's names and nothing else, from the list kept beside the
+  # module definition (a test holds both to the catalogue).
+  set(gpvi_version_script ${PROJECT_SOURCE_DIR}/GetPanoVersionInfo.map)
   target_link_options(GetPanoVersionInfo PRIVATE
     -Wl,--version-script=${gpvi_version_script} -Wl,--no-undefined)
   set_target_properties(GetPanoVersionInfo PROPERTIES

@@ -1,8 +1,17 @@
-// Writes the export lists that the build and the tests derive from the
-// catalogue: the Linux linker version script, the module definition text and
-// the plain list of names.
+// Writes the export lists made from the catalogue, which are kept in the
+// tree so that a cross build needs no program run on the build machine: the
+// module definition (GetPanoVersionInfo.def), the Linux linker version script
+// (GetPanoVersionInfo.map) and the Debian symbols file (cmake/debian/symbols).
+// A test compares each with what this tool writes; after a change to the
+// catalogue, write them again:
+//   catalogue_tool --def > GetPanoVersionInfo.def
+//   catalogue_tool --version-script > GetPanoVersionInfo.map
+//   catalogue_tool --debian-symbols > cmake/debian/symbols
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "queries/export_catalogue.h"
 
@@ -24,10 +33,17 @@ void PrintModuleDefinition() {
   }
 }
 
-void PrintNames() {
-  for (const auto& entry : gpvi::kExportCatalogue) {
-    std::printf("%d %.*s\n", entry.ordinal, static_cast<int>(entry.name.size()),
-                entry.name.data());
+// The library's SONAME major version and the packages named after it.
+void PrintDebianSymbols() {
+  std::printf("libGetPanoVersionInfo.so.%d libgetpanoversioninfo%d #MINVER#\n", GPVI_SOVERSION,
+              GPVI_SOVERSION);
+  std::puts("* Build-Depends-Package: libgetpanoversioninfo-dev");
+  // dpkg-gensymbols keeps its lists in byte order.
+  auto entries = gpvi::kExportCatalogue;
+  std::ranges::sort(entries, {}, &gpvi::ExportEntry::name);
+  for (const auto& entry : entries) {
+    std::printf(" %.*s@Base %.*s\n", static_cast<int>(entry.name.size()), entry.name.data(),
+                static_cast<int>(entry.since.size()), entry.since.data());
   }
 }
 
@@ -38,10 +54,10 @@ int main(int argc, char** argv) {
     PrintVersionScript();
   } else if (argc == 2 && std::strcmp(argv[1], "--def") == 0) {
     PrintModuleDefinition();
-  } else if (argc == 2 && std::strcmp(argv[1], "--names") == 0) {
-    PrintNames();
+  } else if (argc == 2 && std::strcmp(argv[1], "--debian-symbols") == 0) {
+    PrintDebianSymbols();
   } else {
-    (void)std::fputs("usage: catalogue_tool --version-script | --def | --names\n", stderr);
+    (void)std::fputs("usage: catalogue_tool --version-script | --def | --debian-symbols\n", stderr);
     return 2;
   }
   return 0;

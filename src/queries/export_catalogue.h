@@ -1,44 +1,48 @@
-// The export catalogue: every export's name, ordinal, target file, kind and
-// version key, written once. The exports, PasteFunc's list of query names,
-// the module definition, the Linux symbol list, panoinfo and the tests are
-// all made from it; adding an export is a row here, its declaration in
-// GetPanoVersionInfo.h and its line in GetPanoVersionInfo.def.
+// The export catalogue: every export's name, ordinal, target file, kind,
+// version key and the release that first had it, written once. The exports,
+// PasteFunc's list of query names, the module definition, the Linux version
+// script, the Debian symbols file, panoinfo and the tests are all made from
+// it; adding an export is a row here, its declaration in GetPanoVersionInfo.h
+// and the lists catalogue_tool writes (GetPanoVersionInfo.def,
+// GetPanoVersionInfo.map, cmake/debian/symbols), which a test holds to it.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <string_view>
 
-// X(ordinal, name, target file, kind, version key). The target file is
-// appended to the install directory exactly as it stands, leading backslash
-// included.
-#define GPVI_EXPORT_CATALOGUE(X)                                                      \
-  X(1, PasteFunc, "", Paste, "")                                                      \
-  X(2, TQGetPanoInstallPath, "", InstallPath, "")                                     \
-  X(3, TQGetPanoComments, "\\Pano.exe", StringField, "Comments")                      \
-  X(4, TQGetPanoCompanyName, "\\Pano.exe", StringField, "CompanyName")                \
-  X(5, TQGetPanoFileDescription, "\\Pano.exe", StringField, "FileDescription")        \
-  X(6, TQGetPanoFileVersion1, "\\Pano.exe", StringField, "FileVersion")               \
-  X(7, TQGetPanoFileVersion2, "\\Pano.exe", Numeric, "")                              \
-  X(8, TQGetPanoInternalName, "\\Pano.exe", StringField, "InternalName")              \
-  X(9, TQGetPanoLegalCopyRight, "\\Pano.exe", StringField, "LegalCopyright")          \
-  X(10, TQGetPanoLegalTradeMarks, "\\Pano.exe", StringField, "LegalTrademarks")       \
-  X(11, TQGetPanoOriginalFileName, "\\Pano.exe", StringField, "OriginalFilename")     \
-  X(12, TQGetPanoPrivateBuild, "\\Pano.exe", StringField, "PrivateBuild")             \
-  X(13, TQGetPanoProductName, "\\Pano.exe", StringField, "ProductName")               \
-  X(14, TQGetPanoProductVersion, "\\Pano.exe", StringField, "ProductVersion")         \
-  X(15, TQGetPanoSpecialBuild, "\\Pano.exe", StringField, "SpecialBuild")             \
-  X(16, TQGetQVFileDescription, "\\quorvel.exe", StringField, "FileDescription")      \
-  X(17, TQGetQVFileVersion1, "\\quorvel.exe", StringField, "FileVersion")             \
-  X(18, TQGetQVFileVersion2, "\\quorvel.exe", Numeric, "")                            \
-  /* The one capitalised form; Windows file names ignore case. */                     \
-  X(19, TQGetQVOriginalFileName, "\\Quorvel.exe", StringField, "OriginalFilename")    \
-  X(20, TQGetForgeFileDescription, "\\fg.exe", StringField, "FileDescription")        \
-  X(21, TQGetForgeFileVersion1, "\\fg.exe", StringField, "FileVersion")               \
-  X(22, TQGetForgeFileVersion2, "\\fg.exe", Numeric, "")                              \
-  X(23, TQGetForgeOriginalFileName, "\\fg.exe", StringField, "OriginalFilename")      \
-  X(24, TQGetQVK3AboutVersion, "\\quorvel.exe", AboutVersion, "")                     \
-  X(25, TQGetForgeK3AboutVersion, "\\fg.exe", AboutVersion, "")
+// X(ordinal, name, target file, kind, version key, since). The target file
+// is appended to the install directory exactly as it stands, leading
+// backslash included. "since" is the release that first exported the name:
+// a distribution's symbols file asks for at least that version of the
+// library when a program uses it.
+#define GPVI_EXPORT_CATALOGUE(X)                                                            \
+  X(1, PasteFunc, "", Paste, "", "1.0.0")                                                   \
+  X(2, TQGetPanoInstallPath, "", InstallPath, "", "1.0.0")                                  \
+  X(3, TQGetPanoComments, "\\Pano.exe", StringField, "Comments", "1.0.0")                   \
+  X(4, TQGetPanoCompanyName, "\\Pano.exe", StringField, "CompanyName", "1.0.0")             \
+  X(5, TQGetPanoFileDescription, "\\Pano.exe", StringField, "FileDescription", "1.0.0")     \
+  X(6, TQGetPanoFileVersion1, "\\Pano.exe", StringField, "FileVersion", "1.0.0")            \
+  X(7, TQGetPanoFileVersion2, "\\Pano.exe", Numeric, "", "1.0.0")                           \
+  X(8, TQGetPanoInternalName, "\\Pano.exe", StringField, "InternalName", "1.0.0")           \
+  X(9, TQGetPanoLegalCopyRight, "\\Pano.exe", StringField, "LegalCopyright", "1.0.0")       \
+  X(10, TQGetPanoLegalTradeMarks, "\\Pano.exe", StringField, "LegalTrademarks", "1.0.0")    \
+  X(11, TQGetPanoOriginalFileName, "\\Pano.exe", StringField, "OriginalFilename", "1.0.0")  \
+  X(12, TQGetPanoPrivateBuild, "\\Pano.exe", StringField, "PrivateBuild", "1.0.0")          \
+  X(13, TQGetPanoProductName, "\\Pano.exe", StringField, "ProductName", "1.0.0")            \
+  X(14, TQGetPanoProductVersion, "\\Pano.exe", StringField, "ProductVersion", "1.0.0")      \
+  X(15, TQGetPanoSpecialBuild, "\\Pano.exe", StringField, "SpecialBuild", "1.0.0")          \
+  X(16, TQGetQVFileDescription, "\\quorvel.exe", StringField, "FileDescription", "1.0.0")   \
+  X(17, TQGetQVFileVersion1, "\\quorvel.exe", StringField, "FileVersion", "1.0.0")          \
+  X(18, TQGetQVFileVersion2, "\\quorvel.exe", Numeric, "", "1.0.0")                         \
+  /* The one capitalised form; Windows file names ignore case. */                           \
+  X(19, TQGetQVOriginalFileName, "\\Quorvel.exe", StringField, "OriginalFilename", "1.0.0") \
+  X(20, TQGetForgeFileDescription, "\\fg.exe", StringField, "FileDescription", "1.0.0")     \
+  X(21, TQGetForgeFileVersion1, "\\fg.exe", StringField, "FileVersion", "1.0.0")            \
+  X(22, TQGetForgeFileVersion2, "\\fg.exe", Numeric, "", "1.0.0")                           \
+  X(23, TQGetForgeOriginalFileName, "\\fg.exe", StringField, "OriginalFilename", "1.0.0")   \
+  X(24, TQGetQVK3AboutVersion, "\\quorvel.exe", AboutVersion, "", "1.0.0")                  \
+  X(25, TQGetForgeK3AboutVersion, "\\fg.exe", AboutVersion, "", "1.0.0")
 
 namespace gpvi {
 
@@ -50,11 +54,12 @@ struct ExportEntry {
   std::string_view targetFile;  // appended to the install directory
   ExportKind kind;
   std::string_view versionKey;  // string-field kind only
+  std::string_view since;       // the release that first exported it
 };
 
 inline constexpr std::array kExportCatalogue = {
-#define GPVI_CATALOGUE_ENTRY(ordinal, name, target, kind, key) \
-  ExportEntry{ordinal, #name, target, ExportKind::kind, key},
+#define GPVI_CATALOGUE_ENTRY(ordinal, name, target, kind, key, since) \
+  ExportEntry{ordinal, #name, target, ExportKind::kind, key, since},
     GPVI_EXPORT_CATALOGUE(GPVI_CATALOGUE_ENTRY)
 #undef GPVI_CATALOGUE_ENTRY
 };

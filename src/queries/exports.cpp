@@ -17,7 +17,7 @@
 #define GPVI_EXPORT_Numeric GPVI_EXPORT_Query
 #define GPVI_EXPORT_AboutVersion GPVI_EXPORT_Query
 
-#define GPVI_EXPORT(ordinal, name, target, kind, key) GPVI_EXPORT_##kind(ordinal, name)
+#define GPVI_EXPORT(ordinal, name, target, kind, key, since) GPVI_EXPORT_##kind(ordinal, name)
 GPVI_EXPORT_CATALOGUE(GPVI_EXPORT)
 
 #if defined(_WIN32)

@@ -1,5 +1,6 @@
-// The catalogue is the one list of exports: the module definition, the query
-// names list, the public header and the Linux symbol table must agree with it.
+// The catalogue is the one list of exports: the module definition, the version
+// script, the Debian symbols file, the query names list, the public header and
+// the Linux symbol table must agree with it.
 // Nothing here restates how many exports there are or what they are called.
 #include <gtest/gtest.h>
 
@@ -8,9 +9,11 @@
 #include <cstdio>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -62,11 +65,51 @@ TEST(CatalogueAgreement, ModuleDefinitionListsTheCatalogueInOrder) {
   }
 }
 
-TEST(CatalogueAgreement, ModuleDefinitionIsWhatTheCatalogueToolWrites) {
-  std::ifstream file(std::string(GPVI_SOURCE_DIR) + "/GetPanoVersionInfo.def");
-  std::stringstream committed;
-  committed << file.rdbuf();
-  EXPECT_EQ(committed.str(), RunCommand(std::string(GPVI_CATALOGUE_TOOL) + " --def"));
+TEST(CatalogueAgreement, ListsKeptInTheTreeAreWhatTheCatalogueToolWrites) {
+  // The build links with these files as they stand, so that a cross build
+  // runs nothing on the build machine; after a change to the catalogue,
+  // catalogue_tool writes them again.
+  const std::array<std::pair<const char*, const char*>, 3> lists = {{
+      {"GetPanoVersionInfo.def", "--def"},
+      {"GetPanoVersionInfo.map", "--version-script"},
+      {"cmake/debian/symbols", "--debian-symbols"},
+  }};
+  for (const auto& [path, option] : lists) {
+    std::ifstream file(std::string(GPVI_SOURCE_DIR) + "/" + path);
+    ASSERT_TRUE(file) << path << " missing";
+    std::stringstream committed;
+    committed << file.rdbuf();
+    EXPECT_EQ(committed.str(), RunCommand(std::string(GPVI_CATALOGUE_TOOL) + " " + option))
+        << path << " differs from catalogue_tool " << option;
+  }
+}
+
+// "1.2.3" as three numbers; nothing for any other text.
+std::optional<std::array<int, 3>> ReleaseNumbers(std::string_view text) {
+  std::array<int, 3> numbers{};
+  std::size_t at = 0;
+  for (std::size_t part = 0; part < numbers.size(); ++part) {
+    if (part > 0 && (at >= text.size() || text[at++] != '.')) return std::nullopt;
+    const std::size_t start = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0) {
+      numbers[part] = numbers[part] * 10 + (text[at++] - '0');
+    }
+    if (at == start || at - start > 4) return std::nullopt;
+  }
+  if (at != text.size()) return std::nullopt;
+  return numbers;
+}
+
+TEST(CatalogueAgreement, EveryExportCameWithAReleaseNoLaterThanThisOne) {
+  // A typo here would make the symbols file ask hosts for a library that
+  // was never released.
+  const auto project = ReleaseNumbers(GPVI_PROJECT_VERSION);
+  ASSERT_TRUE(project.has_value());
+  for (const auto& entry : kExportCatalogue) {
+    const auto since = ReleaseNumbers(entry.since);
+    ASSERT_TRUE(since.has_value()) << entry.name << ": \"" << entry.since << "\"";
+    EXPECT_LE(*since, *project) << entry.name << " since " << entry.since;
+  }
 }
 
 TEST(CatalogueAgreement, QueryNamesAreEveryExportButPasteFuncAndDifferWithoutCase) {
@@ -100,7 +143,7 @@ TEST(CatalogueAgreement, SharedLibraryExportsExactlyTheCatalogue) {
 TEST(CatalogueAgreement, EveryExportResolvesByNameAndMatchesTheHeader) {
   // Each entry names a header declaration of the right type, or this fails
   // to compile.
-#define GPVI_HEADER_DECLARATION(ordinal, name, target, kind, key) \
+#define GPVI_HEADER_DECLARATION(ordinal, name, target, kind, key, since) \
   {#name, std::is_same_v<decltype(&(name)),                        \
                          std::conditional_t<ExportKind::kind == ExportKind::Paste, \
                                             PasteFunction, QueryFunction>>},

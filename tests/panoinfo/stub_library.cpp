@@ -19,7 +19,7 @@ STUB_EXPORT const char* TQGetPanoInstallPath() { return "partial"; }
 #define STUB_KIND_StringField(name) STUB_KIND_QUERY(name)
 #define STUB_KIND_Numeric(name) STUB_KIND_QUERY(name)
 #define STUB_KIND_AboutVersion(name) STUB_KIND_QUERY(name)
-#define STUB_EXPORT_ENTRY(ordinal, name, target, kind, key) STUB_KIND_##kind(name)
+#define STUB_EXPORT_ENTRY(ordinal, name, target, kind, key, since) STUB_KIND_##kind(name)
 GPVI_EXPORT_CATALOGUE(STUB_EXPORT_ENTRY)
 
 STUB_EXPORT int PasteFunc(const char* name, char* output) {
