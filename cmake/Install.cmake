@@ -4,10 +4,8 @@
 # what a zip of the DLL holds: bin/ the DLL and panoinfo.exe, lib/ the import
 # libraries for MinGW and for Microsoft's linker and the module definition
 # they are made from, and the README and licence at the top.
-# Components: runtime (the shared library), development, panoinfo.
-if(CMAKE_CROSSCOMPILING AND NOT WIN32)
-  return()
-endif()
+# Components: runtime (the shared library), development, panoinfo. A cross
+# build installs the same files: nothing here runs a program it built.
 
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
@@ -26,8 +24,7 @@ install(TARGETS GetPanoVersionInfo EXPORT GetPanoVersionInfoTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR} COMPONENT runtime
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime
     NAMELINK_COMPONENT development
-  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development
-  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT development)
 install(EXPORT GetPanoVersionInfoTargets
   NAMESPACE GetPanoVersionInfo::
   DESTINATION ${gpvi_cmake_dir} COMPONENT development)
