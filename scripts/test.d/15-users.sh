@@ -11,6 +11,14 @@
 #   subproject   a parent project that takes the tree in with add_subdirectory
 #   fetch        a parent project that takes it with FetchContent from an
 #                archive of the tree
+#   debian-flags Debian's own build flags (dpkg-buildflags, CPPFLAGS added to
+#                CFLAGS and CXXFLAGS as debhelper does for CMake) and its
+#                build type None
+#   fortify-3    CXXFLAGS=-D_FORTIFY_SOURCE=3
+#                For these two the compile and link lines of the library and
+#                panoinfo are checked (tests/users/check_hardening_flags.py):
+#                the level given stays, nothing given comes twice, and the
+#                hardening not given is added.
 # Each build must finish with no compiler or CMake warning. Each install is
 # linked by the C host of tests/users/ through the installed CMake package
 # and through pkg-config, and each host answers from a Win.ini it writes. The
@@ -95,6 +103,21 @@ user_build() {  # NAME BUILD_TYPE(or "") C_COMPILER CXX_COMPILER [CONFIGURE ARGU
     hosts_of_install "$name" "$prefix" "$log" -DCMAKE_C_COMPILER="$cc"
 }
 
+# A user build with the flags in the environment, then its compile and link
+# lines checked.
+flags_build() {  # NAME BUILD_TYPE FORTIFY_LEVEL VARIABLE=VALUE...
+  local name=$1 type=$2 level=$3
+  shift 3
+  (export "$@" && user_build "$name" "$type" gcc g++ -G Ninja) &&
+    step "$logs/$name.log" python3 "$tree/tests/users/check_hardening_flags.py" \
+      "$scratch/build-$name" "$tree" "$level"
+}
+debian_flags() {  # the flags dpkg-buildflags gives, as VARIABLE=VALUE words
+  local CFLAGS CXXFLAGS CPPFLAGS LDFLAGS
+  eval "$(cd "$tree" && dpkg-buildflags --export=sh | grep -E '^export (C|CXX|CPP|LD)FLAGS=')"
+  printf '%s\n' "CFLAGS=$CFLAGS $CPPFLAGS" "CXXFLAGS=$CXXFLAGS $CPPFLAGS" "LDFLAGS=$LDFLAGS"
+}
+
 readme_build() {
   local log=$logs/readme.log home=$scratch/home
   mkdir -p "$home"
@@ -133,7 +156,7 @@ for flag in ("-fsanitize", "-Wconversion", "-fstack-protector", "_FORTIFY_SOURCE
 cache = open(os.path.join(build, "CMakeCache.txt")).read()
 if "\nCMAKE_BUILD_TYPE:STRING=\n" not in cache:
     problems.append("the parent's empty build type was changed")
-for unwanted in ("panoinfo", "library_tests", "demo/drive_c/windows/win.ini"):
+for unwanted in ("panoinfo", "library_tests", "catalogue_tool", "demo/drive_c/windows/win.ini"):
     for top, _, files in os.walk(build):
         for name in files:
             if os.path.join(top, name).endswith("/" + unwanted):
@@ -162,7 +185,7 @@ no_warnings() {
   fi
 }
 
-names=(readme gcc-debug clang-release clang-debug no-gtest subproject fetch)
+names=(readme gcc-debug clang-release clang-debug no-gtest subproject fetch debian-flags fortify-3)
 if [ $# -gt 0 ]; then
   for name in "$@"; do
     [[ " ${names[*]} " == *" $name "* ]] || { echo "users: no road named $name"; exit 2; }
@@ -183,6 +206,10 @@ for name in "${names[@]}"; do
       -DGPVI_SOURCE_DIR="$tree" & ;;
     fetch) road "$name" parent_build fetch "$tree/tests/users/fetch" \
       -DGPVI_ARCHIVE_URL="file://$scratch/GetPanoVersionInfo.tar.gz" & ;;
+    debian-flags)
+      mapfile -t given < <(debian_flags)
+      road "$name" flags_build "$name" None 2 "${given[@]}" & ;;
+    fortify-3) road "$name" flags_build "$name" "" 3 CXXFLAGS=-D_FORTIFY_SOURCE=3 & ;;
   esac
 done
 wait
@@ -191,6 +218,8 @@ failed=0
 for name in "${names[@]}"; do
   if [ "$(cat "$logs/$name.rc" 2>/dev/null)" = 0 ]; then
     echo "ok: $name"
+    # The hardening words of the flags roads' compile and link lines.
+    sed -n 's/^flags: /  /p' "$logs/$name.log"
   else
     failed=1
     echo "FAIL: $name; the end of its log:"
