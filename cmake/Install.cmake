@@ -38,10 +38,19 @@ if(WIN32)
     DESTINATION . COMPONENT runtime)
 endif()
 
+# Where the package finds the import library for Microsoft's linker: only
+# the Windows package has one.
+if(WIN32)
+  set(gpvi_msvc_import_library ${CMAKE_INSTALL_LIBDIR}/GetPanoVersionInfo.lib)
+  set(gpvi_config_paths PATH_VARS gpvi_msvc_import_library)
+else()
+  set(PACKAGE_gpvi_msvc_import_library "")
+  set(gpvi_config_paths "")
+endif()
 configure_package_config_file(
   ${CMAKE_CURRENT_LIST_DIR}/GetPanoVersionInfoConfig.cmake.in
   ${PROJECT_BINARY_DIR}/GetPanoVersionInfoConfig.cmake
-  INSTALL_DESTINATION ${gpvi_cmake_dir})
+  INSTALL_DESTINATION ${gpvi_cmake_dir} ${gpvi_config_paths})
 write_basic_package_version_file(
   ${PROJECT_BINARY_DIR}/GetPanoVersionInfoConfigVersion.cmake
   COMPATIBILITY SameMajorVersion)

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # The packages: scripts/package.sh leaves them in dist/, then each is tested
-# as a user gets it (tests/package/): the Debian packages unpacked into a
-# scratch root, each Windows zip unpacked and used under Wine in a fresh
-# prefix per width, whose wineserver is stopped at the end whatever happens.
-# Last, the Windows files are built again in other folders: the DLL,
-# panoinfo.exe and the import libraries must come out byte for byte the same.
+# as a user gets it (tests/package/): the Debian packages of both
+# architectures unpacked into scratch roots, each Windows zip unpacked and
+# used under Wine in a fresh prefix per width, whose wineserver is stopped at
+# the end whatever happens. Last, the Windows files are built again in other
+# folders: the DLL, panoinfo.exe and the import libraries must come out byte
+# for byte the same; and once more without debug information, whose DLL must
+# be the zip's byte for byte but for the zip's link to its debug file.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -23,7 +25,7 @@ bash tests/package/debian_packages.sh dist "$scratch" "$demo" || failed=1
 
 # What the packaged Linux panoinfo says of the sample install: the answers
 # panoinfo.exe must give.
-panoinfo=$scratch/debian-root/usr/bin/panoinfo
+panoinfo=$scratch/debian-root-$(dpkg --print-architecture)/usr/bin/panoinfo
 WINEPREFIX=$demo WININI= "$panoinfo" --all >"$scratch/linux-all.txt"
 WINEPREFIX=$demo WININI= "$panoinfo" --all --json >"$scratch/linux.json"
 
@@ -34,6 +36,24 @@ for arch in i686 x86_64; do
   WINEPREFIX=$prefix bash tests/package/windows_package.sh \
     "dist/GetPanoVersionInfo-$version-$width.zip" "$arch" "$scratch" "$demo" \
     "$scratch/linux-all.txt" "$scratch/linux.json" || failed=1
+done
+
+echo "--- the DLL without debug information"
+for arch in i686 x86_64; do
+  case $arch in i686) width=win32 ;; x86_64) width=win64 ;; esac
+  plain=build/package-mingw-$arch-plain
+  cmake --preset "package-mingw-$arch" -B "$plain" -DGPVI_DEBUG_FILES=OFF >/dev/null
+  cmake --build "$plain" -j"${GPVI_JOBS:-6}" --target GetPanoVersionInfo >/dev/null
+  zipped=$root/build/package-mingw-$arch/stage/GetPanoVersionInfo-$version-$width/bin/GetPanoVersionInfo.dll
+  "$arch-w64-mingw32-strip" -o "$scratch/plain-$arch.dll" "$plain/src/GetPanoVersionInfo.dll"
+  "$arch-w64-mingw32-objcopy" --remove-section=.gnu_debuglink "$zipped" "$scratch/unlinked-$arch.dll"
+  if cmp -s "$scratch/plain-$arch.dll" "$scratch/unlinked-$arch.dll"; then
+    echo "ok ($arch): the zip's DLL is the one built without debug information, and" \
+      "$(( $(stat -c %s "$zipped") - $(stat -c %s "$scratch/plain-$arch.dll") )) bytes of debug link"
+  else
+    echo "FAIL ($arch): built with debug information, the DLL is not the same"
+    failed=1
+  fi
 done
 
 echo "--- reproducible Windows builds"

@@ -4,11 +4,14 @@
 # answering right, PasteFunc included:
 #   - a MinGW host linked with lib/libGetPanoVersionInfo.dll.a (linked, not
 #     loaded by name), using the header as it stands;
-#   - a MinGW host found with find_package from the unpacked prefix;
-#   - a host for Microsoft's linker: clang for the *-windows-msvc target and
-#     lld-link with lib/GetPanoVersionInfo.lib;
+#   - a MinGW host found with find_package from the unpacked prefix, which
+#     the package gives lib/libGetPanoVersionInfo.dll.a;
+#   - a host built as for Microsoft's linker, also found with find_package:
+#     clang-cl and lld-link, which the package gives lib/GetPanoVersionInfo.lib;
 # and bin/panoinfo.exe, whose --all and --json must say what the Linux
-# panoinfo says of the same install, in the ANSI code page (1252).
+# panoinfo says of the same install, in the ANSI code page (1252). The DLL
+# and panoinfo.exe are stripped and name their .debug files beside them
+# (tests/package/check_debug_files.py).
 #   windows_package.sh ZIP i686|x86_64 SCRATCH DEMO_PREFIX LINUX_ALL LINUX_JSON
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -16,8 +19,9 @@ source_dir=$(cd "$here/../.." && pwd)
 zip=$1 arch=$2 scratch=$3 demo=$4 linux_all=$5 linux_json=$6
 : "${WINEPREFIX:?a fresh Wine prefix}"
 case $arch in
-  i686) loader=/usr/lib/wine/wine; msvc_target=i686-pc-windows-msvc; machine=i386 ;;
-  x86_64) loader=/usr/lib/wine/wine64; msvc_target=x86_64-pc-windows-msvc; machine=i386:x86-64 ;;
+  i686) loader=/usr/lib/wine/wine; msvc_target=i686-pc-windows-msvc; machine=i386; processor=X86 ;;
+  x86_64) loader=/usr/lib/wine/wine64; msvc_target=x86_64-pc-windows-msvc; machine=i386:x86-64
+    processor=AMD64 ;;
   *) echo "windows_package.sh: unknown architecture $arch" >&2; exit 2 ;;
 esac
 triple=$arch-w64-mingw32
@@ -36,15 +40,18 @@ rm -rf "$prefix"
 mkdir -p "$prefix"
 unzip -q "$zip" -d "$prefix"
 for file in bin/GetPanoVersionInfo.dll bin/panoinfo.exe include/GetPanoVersionInfo.h \
+            bin/GetPanoVersionInfo.dll.debug bin/panoinfo.exe.debug \
             lib/libGetPanoVersionInfo.dll.a lib/GetPanoVersionInfo.lib lib/GetPanoVersionInfo.def \
             lib/cmake/GetPanoVersionInfo/GetPanoVersionInfoConfig.cmake README.md LICENSE; do
   [ -f "$prefix/$file" ] || fail "the zip lacks $file"
 done
-# Stripped: no symbol table left.
-for file in bin/GetPanoVersionInfo.dll bin/panoinfo.exe; do
-  symbols=$("$triple-objdump" -t "$prefix/$file")
-  if grep -q '^\[ *[0-9]' <<<"$symbols"; then fail "$file is not stripped"; fi
-done
+# Stripped, their debug information in the .debug files they name.
+if python3 "$here/check_debug_files.py" "$triple" "$prefix/bin/GetPanoVersionInfo.dll" \
+     TQGetPanoCompanyName src/queries/exports.cpp "$prefix/bin/panoinfo.exe" | sed "s/^/  /"; then
+  echo "ok ($arch): stripped, with debug files a crash report's addresses can be read with"
+else
+  fail "the debug files"
+fi
 
 # The sample install inside the Wine prefix: Win.ini and the program files.
 "$loader" wineboot -i >/dev/null 2>&1 || true
@@ -92,6 +99,13 @@ else
   fail "a host does not build with find_package(GetPanoVersionInfo)"
 fi
 
+# The import library the package gave each kind of host, from its link line.
+linked_with() {  # BUILD TARGET
+  ninja -C "$1" -t commands "$2" | tail -1 | grep -oE '[^ "/]*GetPanoVersionInfo\.(dll\.a|lib)' | head -1
+}
+expect_equal "the package gives a MinGW host libGetPanoVersionInfo.dll.a" \
+  libGetPanoVersionInfo.dll.a "$(linked_with "$found" linked_host.exe)"
+
 msvc=$scratch/msvc-$arch
 mkdir -p "$msvc"
 if [ "$arch" = i686 ]; then
@@ -99,14 +113,32 @@ if [ "$arch" = i686 ]; then
 else
   printf 'LIBRARY KERNEL32.dll\nEXPORTS\n  GetStdHandle\n  WriteFile\n  ExitProcess\n' >"$msvc/kernel32.def"
 fi
+# clang-cl for Windows, with no Windows SDK or C runtime here: the host needs
+# neither, so CMake is told the compiler works and links nothing by default.
+cat >"$msvc/clang-cl.toolchain.cmake" <<TOOLCHAIN
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR $processor)
+set(CMAKE_C_COMPILER $(command -v clang-cl || command -v clang-cl-14))
+set(CMAKE_C_COMPILER_TARGET $msvc_target)
+set(CMAKE_LINKER $(command -v lld-link))
+set(CMAKE_RC_COMPILER $(command -v llvm-rc))
+set(CMAKE_MT $(command -v llvm-mt))
+set(CMAKE_C_COMPILER_WORKS ON)
+set(CMAKE_C_STANDARD_LIBRARIES "")
+set(CMAKE_FIND_ROOT_PATH "$prefix")
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+TOOLCHAIN
 if llvm-dlltool -m "$machine" -k -d "$msvc/kernel32.def" -l "$msvc/kernel32.lib" &&
-   clang --target="$msvc_target" -O1 -ffreestanding -fno-builtin -fno-stack-protector \
-     -I"$prefix/include" -c "$here/msvc_host.c" -o "$msvc/msvc_host.obj" &&
-   lld-link /nologo /entry:start /subsystem:console /nodefaultlib /out:"$msvc/msvc_host.exe" \
-     "$msvc/msvc_host.obj" "$prefix/lib/GetPanoVersionInfo.lib" "$msvc/kernel32.lib"; then
-  run_host "host linked by lld-link with GetPanoVersionInfo.lib" "$msvc/msvc_host.exe"
+   cmake -S "$here/msvc_host" -B "$msvc/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+     -DCMAKE_TOOLCHAIN_FILE="$msvc/clang-cl.toolchain.cmake" -DCMAKE_PREFIX_PATH="$prefix" \
+     -DKERNEL32_LIBRARY="$msvc/kernel32.lib" >"$msvc.log" 2>&1 &&
+   cmake --build "$msvc/build" >>"$msvc.log" 2>&1; then
+  expect_equal "the package gives a clang-cl host GetPanoVersionInfo.lib" \
+    GetPanoVersionInfo.lib "$(linked_with "$msvc/build" msvc_host.exe)"
+  run_host "clang-cl host linked by lld-link with GetPanoVersionInfo.lib" "$msvc/build/msvc_host.exe"
 else
-  fail "lld-link does not link a host with GetPanoVersionInfo.lib"
+  cat "$msvc.log"
+  fail "a clang-cl host does not build with find_package(GetPanoVersionInfo)"
 fi
 
 # panoinfo.exe: the Linux panoinfo's table, byte for byte, once its UTF-8 is

@@ -1,5 +1,5 @@
-/* A host built with Microsoft's conventions (clang for the *-windows-msvc
- * targets, lld-link) against GetPanoVersionInfo.lib: it includes the header
+/* A host built with Microsoft's conventions (clang-cl, lld-link) against
+ * GetPanoVersionInfo.lib: it includes the header
  * as it stands and calls the exports directly. It uses no C runtime, only
  * three KERNEL32 functions, so that linking needs nothing but import
  * libraries. Prints "install path|QV numeric version|paste text". */
