@@ -152,6 +152,16 @@ for arch in "$native" arm64; do check_architecture "$arch"; done
 echo "--- both architectures"
 # One copyright holder: LICENSE's, in the DLL's version resource too.
 holder=$(sed -n 's/^Copyright (c) [0-9, -]* //p' "$source_dir/LICENSE")
+# One contact: the maintainer the packages name, in the copyright file as
+# upstream's and in SECURITY.md as the one to report a fault to.
+maintainer=$(field "$(ls "$dist"/libgetpanoversioninfo1_*_"$native".deb)" Maintainer)
+expect_equal "the copyright file's Upstream-Contact is the packages' maintainer" "$maintainer" \
+  "$(sed -n 's/^Upstream-Contact: //p' "$scratch/debian-root-$native/usr/share/doc/panoinfo/copyright")"
+if grep -qF "    $maintainer" "$source_dir/SECURITY.md"; then
+  echo "ok: SECURITY.md names the packages' maintainer as its contact"
+else
+  fail "SECURITY.md does not name $maintainer"
+fi
 expect_equal "the DLL's LegalCopyright names LICENSE's holder" "$holder" \
   "$(sed -n 's/.*"LegalCopyright", "Copyright (C) @gpvi_copyright_years@ \(.*\)"$/\1/p' \
        "$source_dir/GetPanoVersionInfo.rc.in")"
