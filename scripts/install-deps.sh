@@ -1,7 +1,12 @@
 #!/usr/bin/env bash
 # Installs the packages named as arguments, or with none what the build, the
-# tests and the benchmark need, when they are missing. Safe to run again: it
-# does nothing when everything is there.
+# tests and the benchmark need, when they are missing, with apt-get (Debian
+# and its derivatives only). Safe to run again: it does nothing when
+# everything is there. What it changes on the machine: the packages it
+# installs (apt-get install --no-install-recommends, after apt-get update);
+# for Wine's 32-bit part (wine32:i386) it adds the i386 architecture to dpkg
+# (dpkg --add-architecture i386) when it is not there yet. Run as root, or as
+# a user who may use sudo: it runs apt-get and dpkg through sudo then.
 set -euo pipefail
 
 default_packages=(
@@ -13,13 +18,17 @@ default_packages=(
   pkg-config python3 strace libgtest-dev libgmock-dev libbenchmark-dev
   # clang-tidy and the fuzz targets
   clang clang-tidy libclang-rt-14-dev
+  # the arm64 cross build, its packages and its runs under qemu-user
+  g++-aarch64-linux-gnu qemu-user
   # the Windows DLL and its tests under Wine
   g++-mingw-w64-i686 g++-mingw-w64-x86-64
   binutils-mingw-w64-i686 binutils-mingw-w64-x86-64
   wine64 wine32:i386
   # the installer stage: makensis builds an installer, run under Wine
   nsis
-  zip unzip lld llvm dpkg-dev man-db
+  # the packages: the zips, the clang-cl host of the zip test (clang-tools, lld,
+  # llvm), the Debian packages and their manual page
+  zip unzip clang-tools lld llvm dpkg-dev man-db
   # the Debian packages checked as Debian checks them
   lintian
 )
