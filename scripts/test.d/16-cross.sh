@@ -47,7 +47,8 @@ for file in "$libdir/libGetPanoVersionInfo.so.1.0.0" "$libdir/libGetPanoVersionI
             "$libdir/libGetPanoVersionInfo.so" "$libdir/pkgconfig/GetPanoVersionInfo.pc" \
             "$libdir/cmake/GetPanoVersionInfo/GetPanoVersionInfoConfig.cmake" \
             "$destdir/usr/include/GetPanoVersionInfo.h" "$destdir/usr/bin/panoinfo" \
-            "$destdir/usr/share/man/man1/panoinfo.1.gz"; do
+            "$destdir/usr/share/man/man1/panoinfo.1.gz" \
+            "$destdir/usr/share/man/man3/GetPanoVersionInfo.3.gz"; do
   [ -e "$file" ] || fail "the install lacks ${file#"$destdir"}"
 done
 for file in "$libdir/libGetPanoVersionInfo.so.1.0.0" "$destdir/usr/bin/panoinfo"; do
