@@ -3,7 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
-#include <filesystem>
+#include <initializer_list>
+#include <string_view>
 
 #include "exit_codes.h"
 
@@ -204,17 +205,18 @@ std::optional<std::string> ChosenWinePrefix(const Options& options,
   if (options.winePrefix) return options.winePrefix;
   if (!options.iniFile || environmentNamesPrefix) return std::nullopt;
   // Taken as written, not normalised: "..", "." and links mean to the
-  // library what they mean to the system.
-  const std::filesystem::path file(*options.iniFile);
-  const std::filesystem::path windows = file.parent_path();
-  const std::filesystem::path driveC = windows.parent_path();
-  if (!EqualIgnoringAsciiCase(file.filename().string(), "win.ini") ||
-      !EqualIgnoringAsciiCase(windows.filename().string(), "windows") ||
-      !EqualIgnoringAsciiCase(driveC.filename().string(), "drive_c")) {
-    return std::nullopt;
+  // library what they mean to the system. Split by hand rather than with
+  // std::filesystem, which would more than double panoinfo.exe.
+  std::string_view rest = *options.iniFile;
+  for (const std::string_view expected : {"win.ini", "windows", "drive_c"}) {
+    const std::size_t slash = rest.rfind('/');
+    const std::string_view name = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+    if (!EqualIgnoringAsciiCase(name, expected)) return std::nullopt;
+    rest = slash == std::string_view::npos ? std::string_view() : rest.substr(0, slash);
   }
-  const std::string prefix = driveC.parent_path().string();
-  return prefix.empty() ? std::string(".") : prefix;
+  if (!rest.empty()) return std::string(rest);
+  // "drive_c/..." lies in the current folder, "/drive_c/..." in the root.
+  return options.iniFile->front() == '/' ? std::string("/") : std::string(".");
 }
 
 namespace {
