@@ -4,10 +4,12 @@
 # installer stage has just installed into or uninstalled from:
 #   upgrade_check.sh installed|removed WORK
 # WORK holds installer_payload's payload/; the installers and their reports
-# are made in WORK/upgrade-check. Uses the 32-bit DLL of build/mingw-i686.
+# are made in WORK/upgrade-check. Uses the DLLs of build/mingw-i686 and
+# build/mingw-x86_64.
 #   installed: built with the installed Pano's own version, the check finds
-#     that version and folder and quits, changing nothing; built with a
-#     newer one, it installs over it, in that folder.
+#     that version and folder and quits, changing nothing, as a 32-bit and as
+#     a 64-bit installer; built with a newer one, it installs over it, in
+#     that folder.
 #   removed: it finds no Pano and installs into its default folder.
 # Each run must leave nothing in the temporary folder: the DLL it extracted
 # there is unloaded before the installer ends.
@@ -15,7 +17,6 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 state=$1 work=$2
 : "${WINEPREFIX:?the Wine prefix of the installer stage}"
-dll=$root/build/mingw-i686/src/GetPanoVersionInfo.dll
 payload=$work/payload
 out=$work/upgrade-check
 mkdir -p "$out"
@@ -40,19 +41,25 @@ for row in open(sys.argv[1]):
 installed=$(answer_of TQGetPanoFileVersion2)
 newer=$((${installed%%.*} + 1)).0.0.0
 
-# Builds the installer of that version; its report is WORK/upgrade-check/NAME.txt.
+# Builds the installer of that version, 32-bit unless NAME ends in 64; its
+# report is WORK/upgrade-check/NAME.txt.
 build() {  # NAME VERSION
-  makensis -V2 -DVERSION="$2" -DDLL="$dll" -DPANO="$payload/programs/Pano.exe" \
-    -DOUT="$out/$1.exe" -DREPORT="$1.txt" "$root/examples/nsis/upgrade_check.nsi" >/dev/null
+  local target=x86-unicode arch=i686
+  if [[ $1 == *64 ]]; then target=amd64-unicode arch=x86_64; fi
+  makensis -V2 "-XTarget $target" -DVERSION="$2" \
+    -DDLL="$root/build/mingw-$arch/src/GetPanoVersionInfo.dll" \
+    -DPANO="$payload/programs/Pano.exe" -DOUT="$out/$1.exe" -DREPORT="$1.txt" \
+    "$root/examples/nsis/upgrade_check.nsi" >/dev/null
 }
 
 # Runs it; checks its exit status, its report and the temporary folder.
 run_check() {  # NAME STATUS EXPECTED DECISION
-  local name=$1 status=0
+  local name=$1 status=0 loader=/usr/lib/wine/wine
   local before
+  [[ $name == *64 ]] && loader=/usr/lib/wine/wine64
   before=$(ls -A "$temp")
-  (cd "$out" && timeout --kill-after=10 120 /usr/lib/wine/wine "./$name.exe" /S) || status=$?
-  /usr/lib/wine/wineserver -w
+  # The installer ends with its work done, its temporary folder deleted.
+  (cd "$out" && timeout --kill-after=10 120 "$loader" "./$name.exe" /S) || status=$?
   [ "$status" -eq "$2" ] || fail "$name exited with $status, not $2"
   python3 "$root/tests/hosts/check_host_output.py" "$out/$name.txt" utf-16 "$3" \
     --names TQGetPanoFileVersion2 TQGetPanoInstallPath --line "decision: $4" || failed=1
@@ -63,10 +70,13 @@ run_check() {  # NAME STATUS EXPECTED DECISION
 case $state in
   installed)
     build same "$installed"
+    build same64 "$installed"
     build newer "$newer"
     cp "$win_ini" "$out/win.ini.before"
-    run_check same 2 "$payload/expected.tsv" "up to date"
-    cmp -s "$win_ini" "$out/win.ini.before" || fail "the check of the same version changed win.ini"
+    for name in same same64; do
+      run_check "$name" 2 "$payload/expected.tsv" "up to date"
+      cmp -s "$win_ini" "$out/win.ini.before" || fail "$name changed win.ini"
+    done
     run_check newer 0 "$payload/expected.tsv" "upgrade"
     # Installed over the old one: into its folder, written back as it was,
     # not into the default folder.
