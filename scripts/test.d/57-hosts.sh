@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # The host examples (examples/), each built and run as its users do, against
-# one install, their answers checked against what the installed programs
-# hold (tests/hosts/check_host_output.py): the programs of the installer
-# stage are installed with its NSIS installer into a fresh Wine prefix, then
+# one install: the programs of the installer stage, installed with its NSIS
+# installer into a fresh Wine prefix. Each host must answer what panoinfo
+# (Linux) or panoinfo.exe (of the host's width) answers there, which the
+# installer stage checks against what the programs hold
+# (tests/hosts/check_host_output.py):
 #   - the Windows C host, built with MinGW for both widths without a warning,
 #     runs under Wine beside the DLL of its width, in a folder whose name the
 #     ANSI code page cannot spell;
@@ -14,8 +16,9 @@
 #     install, where its Setup must refuse, and after it; then its uninstaller,
 #     which must leave no file behind.
 # The NSIS upgrade check runs in the installer stage (55-installer.sh).
-# Uses the DLLs of build/mingw-i686 and build/mingw-x86_64 (50-windows.sh)
-# and the Linux build of the installer stage, built here when missing or stale.
+# Uses the DLLs and panoinfo.exe of build/mingw-i686 and build/mingw-x86_64
+# (50-windows.sh) and the Linux build of the installer stage, built here when
+# missing or stale.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 cd "$root"
@@ -29,15 +32,18 @@ unset DISPLAY WAYLAND_DISPLAY WININI LD_LIBRARY_PATH
 
 source scripts/wine-prefixes.sh
 
-# The Linux library, plain (Python and Mono load no sanitized library), and
-# the payload writer; after the installer stage both are up to date.
+# The Linux library and panoinfo, plain (Python and Mono load no sanitized
+# library), and the payload writer; after the installer stage they are up
+# to date.
 linux=build/installer-linux
 cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGPVI_SANITIZE= \
   -DGPVI_BUILD_BENCH=OFF >/dev/null
-cmake --build "$linux" -j"${GPVI_JOBS:-6}" --target GetPanoVersionInfo installer_payload >/dev/null
+cmake --build "$linux" -j"${GPVI_JOBS:-6}" --target panoinfo GetPanoVersionInfo installer_payload \
+  >/dev/null
 for arch in i686 x86_64; do
   cmake --preset "mingw-$arch" >/dev/null
-  cmake --build --preset "mingw-$arch" -j"${GPVI_JOBS:-6}" --target GetPanoVersionInfo >/dev/null
+  cmake --build --preset "mingw-$arch" -j"${GPVI_JOBS:-6}" --target panoinfo GetPanoVersionInfo \
+    >/dev/null
 done
 
 inno=build/hosts-inno
@@ -48,16 +54,14 @@ fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/gpvi-hosts.XXXXXX")
 remove_at_exit+=("$work")
-payload=$work/payload
-"$linux/tests/installer/installer_payload" "$payload"
-expected=$payload/expected.tsv
-makensis -V2 -INPUTCHARSET UTF8 -DPAYLOAD="$payload" -DOUT="$work/quorvel-8.1.exe" \
+"$linux/tests/installer/installer_payload" "$work/payload"
+makensis -V2 -INPUTCHARSET UTF8 -DPAYLOAD="$work/payload" -DOUT="$work/quorvel-8.1.exe" \
   tests/installer/quorvel.nsi >/dev/null
 
 failed=0
 check() { python3 tests/hosts/check_host_output.py "$@" || failed=1; }
 # Every query, in catalogue order.
-mapfile -t queries < <(cut -f1 "$expected")
+mapfile -t queries < <(cut -f1 "$work/payload/expected.tsv")
 
 echo "--- build the hosts"
 # One folder per width; its name holds Cyrillic letters, which code page
@@ -108,15 +112,26 @@ inno_run() {  # NAME PROGRAM
   echo "$status"
 }
 
+# What panoinfo says of the prefix: the answers the hosts must give.
+ask_panoinfo() {  # NAME
+  "$linux/src/panoinfo" --json --all >"$work/$1-linux.json"
+  (cd "$work" && run "$wine32" "$root/build/mingw-i686/src/panoinfo.exe" --json --all) \
+    >"$work/$1-i686.json"
+  (cd "$work" && run "$wine64" "$root/build/mingw-x86_64/src/panoinfo.exe" --json --all) \
+    >"$work/$1-x86_64.json"
+}
+
 echo "--- Inno Setup, nothing installed"
+"$linux/src/panoinfo" --json --all >"$work/none-linux.json"
 status=$(inno_run inno-setup-none "$setup")
 [ "$status" -eq 1 ] || { echo "FAIL: Setup exited with $status where Pano is missing, not 1"; failed=1; }
-check "$work/inno-setup-none.log" utf-8 none --names TQGetPanoFileVersion2 TQGetPanoInstallPath \
-  --paste
+check "$work/inno-setup-none.log" 8-bit "$work/none-linux.json" \
+  --names TQGetPanoFileVersion2 TQGetPanoInstallPath --paste
 [ ! -e "$tools_folder" ] || { echo "FAIL: Setup installed where Pano is missing"; failed=1; }
 
 echo "--- install"
 (cd "$work" && run "$wine32" ./quorvel-8.1.exe /S)
+ask_panoinfo installed
 
 echo "--- Windows C host"
 for arch in i686 x86_64; do
@@ -124,29 +139,30 @@ for arch in i686 x86_64; do
   # Run from another folder: the DLL is found beside the program, not here.
   (cd "$work" && run "$loader" "$work/windows-host Кворвел $arch/windows_host.exe" "${queries[@]}") \
     >"$work/windows-$arch.txt" || failed=1
-  check "$work/windows-$arch.txt" windows-1252 "$expected" --paste
+  check "$work/windows-$arch.txt" 8-bit "$work/installed-$arch.json" --paste
 done
 
 echo "--- Python host"
 LD_LIBRARY_PATH=$work/lib python3 -W error examples/python_host.py "${queries[@]}" \
   >"$work/python.txt" || failed=1
-check "$work/python.txt" utf-8 "$expected" --paste
+check "$work/python.txt" 8-bit "$work/installed-linux.json" --paste
 
 echo "--- C# host"
 LD_LIBRARY_PATH=$work/lib mono "$work/csharp/PanoHost.exe" "${queries[@]}" >"$work/csharp.txt" ||
   failed=1
-check "$work/csharp.txt" utf-8 "$expected" --paste
+check "$work/csharp.txt" 8-bit "$work/installed-linux.json" --paste
 
 echo "--- Inno Setup, Pano installed"
 status=$(inno_run inno-setup "$setup")
 [ "$status" -eq 0 ] || { echo "FAIL: Setup exited with $status"; failed=1; }
-check "$work/inno-setup.log" utf-8 "$expected" --names TQGetPanoFileVersion2 TQGetPanoInstallPath \
-  --paste
+# Pascal Script turns the DLL's ANSI text into Unicode; the log is UTF-8.
+check "$work/inno-setup.log" 8-bit "$work/installed-linux.json" \
+  --names TQGetPanoFileVersion2 TQGetPanoInstallPath --paste
 [ -f "$tools_folder/GetPanoVersionInfo.dll" ] || { echo "FAIL: Setup installed no DLL"; failed=1; }
 status=$(inno_run inno-uninstall "$tools_folder/unins000.exe")
 [ "$status" -eq 0 ] || { echo "FAIL: the uninstaller exited with $status"; failed=1; }
-check "$work/inno-uninstall.log" utf-8 "$expected" --names TQGetPanoFileVersion2
+check "$work/inno-uninstall.log" 8-bit "$work/installed-linux.json" --names TQGetPanoFileVersion2
 [ ! -e "$tools_folder" ] || { echo "FAIL: the uninstaller left $tools_folder"; failed=1; }
 
-[ $failed -eq 0 ] && echo "hosts: every host answered as the programs hold"
+[ $failed -eq 0 ] && echo "hosts: every host answered as panoinfo does"
 exit $failed

@@ -1,18 +1,19 @@
-"""Checks what a host example wrote against the answers the test programs hold.
+"""Checks what a host example wrote against what panoinfo, the project's own
+host, answers of the same install through the same library.
 
 usage:
-  check_host_output.py OUTPUT ENCODING EXPECTED [--names NAME...] [--paste] [--line LINE...]
+  check_host_output.py OUTPUT ENCODING ANSWERS [--names NAME...] [--paste] [--line LINE...]
 
 OUTPUT is what the host printed or logged: lines "NAME: text" (a log's time
-stamp may stand before NAME) and "paste text: text". ENCODING is how it is
-written: utf-8 or windows-1252, compared byte for byte with that column of
-EXPECTED, or utf-16 (with its byte-order mark), compared as text with the
-UTF-8 column. EXPECTED is installer_payload's
-expected.tsv, or "none" when nothing is installed: every answer is then "No
-Win.ini entry found".
+stamp may stand before NAME) and "paste text: text". ENCODING is 8-bit when
+the host writes the library's bytes as they are, compared byte for byte, or
+utf-16 (with its byte-order mark), compared as text with UTF-8 answers.
+ANSWERS is the output of panoinfo --json --all, whose answers the installer
+stage checks against what the programs hold: each answer's exact bytes are
+its result_hex where given, else its result in UTF-8.
 
-Every query answered must be right, and every NAME (all 24 queries when
---names is not given) must be answered; a paste text must be
+Every query answered must be right, and every NAME (every query in ANSWERS
+when --names is not given) must be answered; a paste text must be
 "tqgetpanofileversion2();", the call text every host asks for, and with
 --paste there must be one; each LINE must be in the output as it stands.
 """
@@ -21,23 +22,16 @@ import os
 import re
 import sys
 
-NO_ENTRY = "No Win.ini entry found"
+# panoinfo's --json, read as the installer stage reads it.
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "installer"))
+import check_answers
+
 PASTE_TEXT = b"tqgetpanofileversion2();"
 ANSWER = re.compile(rb"(?:^|\s)(TQGet[A-Za-z0-9]+|paste text): (.*)$")
 
 
-def read_expected(path, column):
-    """name -> expected bytes, from the column of expected.tsv (1 UTF-8, 2 Windows-1252)."""
-    expected = {}
-    with open(path, encoding="ascii") as rows:
-        for row in rows:
-            fields = row.rstrip("\n").split("\t")
-            expected[fields[0]] = b"" if fields[column] == "-" else bytes.fromhex(fields[column])
-    return expected
-
-
 def read_lines(path, encoding):
-    """The output's lines as bytes in the encoding compared: UTF-16 becomes UTF-8."""
+    """The output's lines as bytes; UTF-16 becomes UTF-8."""
     data = open(path, "rb").read()
     if encoding == "utf-16":
         data = data.decode("utf-16").encode("utf-8")
@@ -47,19 +41,15 @@ def read_lines(path, encoding):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("output")
-    parser.add_argument("encoding", choices=["utf-8", "windows-1252", "utf-16"])
-    parser.add_argument("expected")
+    parser.add_argument("encoding", choices=["8-bit", "utf-16"])
+    parser.add_argument("answers")
     parser.add_argument("--names", nargs="+")
     parser.add_argument("--paste", action="store_true")
     parser.add_argument("--line", nargs="+", default=[])
     args = parser.parse_args()
 
     lines = read_lines(args.output, args.encoding)
-    if args.expected == "none":
-        expected = None
-    else:
-        expected = read_expected(args.expected, 2 if args.encoding == "windows-1252" else 1)
-    wanted = set(args.names) if args.names else None
+    answers = {name: text for name, (text, _, _) in check_answers.answers(args.answers).items()}
     problems = []
     answered = set()
     for line in lines:
@@ -67,20 +57,14 @@ def main():
         if not match:
             continue
         label, text = match.group(1).decode("ascii"), match.group(2)
-        if label == "paste text":
-            right = PASTE_TEXT
-        elif expected is None:
-            right = NO_ENTRY.encode("ascii")
-        elif label in expected:
-            right = expected[label]
-        else:
+        right = PASTE_TEXT if label == "paste text" else answers.get(label)
+        if right is None:
             problems.append(f"{label} is no query")
             continue
         if text != right:
             problems.append(f"{label}: {text!r}, expected {right!r}")
         answered.add(label)
-    if wanted is None:
-        wanted = set(expected) if expected is not None else set()
+    wanted = set(args.names or answers)
     if args.paste:
         wanted.add("paste text")
     for name in sorted(wanted - answered):
@@ -96,7 +80,7 @@ def main():
         count = len(answered - {"paste text"})
         queries = "1 query" if count == 1 else f"{count} queries"
         paste = ", and the paste text" if "paste text" in answered else ""
-        print(f"ok: {output}: {queries} answered as the programs hold them{paste}")
+        print(f"ok: {output}: {queries} answered as panoinfo answers{paste}")
     return 1 if problems else 0
 
 

@@ -3,8 +3,10 @@
 # makensis and run silently in the Wine prefix WINEPREFIX, which the
 # installer stage has just installed into or uninstalled from:
 #   upgrade_check.sh installed|removed WORK
-# WORK holds installer_payload's payload/; the installers and their reports
-# are made in WORK/upgrade-check. Uses the DLLs of build/mingw-i686 and
+# WORK holds installer_payload's payload/ and what the Linux panoinfo
+# answered there, installed-linux.json or removed-linux.json, which the
+# installers' reports must say; the installers and their reports are made in
+# WORK/upgrade-check. Uses the DLLs of build/mingw-i686 and
 # build/mingw-x86_64.
 #   installed: built with the installed Pano's own version, the check finds
 #     that version and folder and quits, changing nothing, as a 32-bit and as
@@ -53,7 +55,7 @@ build() {  # NAME VERSION
 }
 
 # Runs it; checks its exit status, its report and the temporary folder.
-run_check() {  # NAME STATUS EXPECTED DECISION
+run_check() {  # NAME STATUS ANSWERS DECISION
   local name=$1 status=0 loader=/usr/lib/wine/wine
   local before
   [[ $name == *64 ]] && loader=/usr/lib/wine/wine64
@@ -74,10 +76,10 @@ case $state in
     build newer "$newer"
     cp "$win_ini" "$out/win.ini.before"
     for name in same same64; do
-      run_check "$name" 2 "$payload/expected.tsv" "up to date"
+      run_check "$name" 2 "$work/installed-linux.json" "up to date"
       cmp -s "$win_ini" "$out/win.ini.before" || fail "$name changed win.ini"
     done
-    run_check newer 0 "$payload/expected.tsv" "upgrade"
+    run_check newer 0 "$work/installed-linux.json" "upgrade"
     # Installed over the old one: into its folder, written back as it was,
     # not into the default folder.
     cmp -s "$win_ini" "$out/win.ini.before" || fail "the upgrade wrote another folder into win.ini"
@@ -85,7 +87,7 @@ case $state in
     ;;
   removed)
     build newer "$newer"
-    run_check newer 0 none "fresh"
+    run_check newer 0 "$work/removed-linux.json" "fresh"
     [ -f "$default_folder/Pano.exe" ] || fail "the fresh install left no Pano.exe in its default folder"
     ;;
   *) echo "upgrade_check.sh: installed or removed, not $state" >&2; exit 2 ;;
