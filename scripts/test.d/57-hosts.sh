@@ -92,10 +92,7 @@ run() { timeout --kill-after=10 300 "$@"; }
 # call to an OS function failed"). The other programs end with their work.
 settle() { /usr/lib/wine/wineserver -w; }
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-run "$wine64" wineboot.exe --init >/dev/null 2>&1 || true
-settle
-# Installers may open windows: Wine's null display driver draws nowhere.
-run "$wine64" reg add 'HKCU\Software\Wine\Drivers' /v Graphics /d null /f >/dev/null
+boot_wine_prefix
 
 run "$wine32" "$iscc" /Q "/O$(windows_path "$work/inno")" \
   "/DDll=$(windows_path "$root/build/mingw-i686/src/GetPanoVersionInfo.dll")" \
