@@ -109,17 +109,23 @@ inno_run() {  # NAME PROGRAM
   echo "$status"
 }
 
-# What panoinfo says of the prefix: the answers the hosts must give.
-ask_panoinfo() {  # NAME
-  "$linux/src/panoinfo" --json --all >"$work/$1-linux.json"
+# What panoinfo says of the prefix: the answers the hosts must give. Its
+# exit status is 7 when a query answers "No Win.ini entry found".
+ask_panoinfo() {  # NAME STATUS
+  local on_linux=0 on_win32=0 on_win64=0
+  "$linux/src/panoinfo" --json --all >"$work/$1-linux.json" || on_linux=$?
   (cd "$work" && run "$wine32" "$root/build/mingw-i686/src/panoinfo.exe" --json --all) \
-    >"$work/$1-i686.json"
+    >"$work/$1-i686.json" || on_win32=$?
   (cd "$work" && run "$wine64" "$root/build/mingw-x86_64/src/panoinfo.exe" --json --all) \
-    >"$work/$1-x86_64.json"
+    >"$work/$1-x86_64.json" || on_win64=$?
+  if [ "$on_linux $on_win32 $on_win64" != "$2 $2 $2" ]; then
+    echo "FAIL: $1: panoinfo exited $on_linux, $on_win32, $on_win64, not $2"
+    failed=1
+  fi
 }
 
 echo "--- Inno Setup, nothing installed"
-"$linux/src/panoinfo" --json --all >"$work/none-linux.json"
+ask_panoinfo none 7
 status=$(inno_run inno-setup-none "$setup")
 [ "$status" -eq 1 ] || { echo "FAIL: Setup exited with $status where Pano is missing, not 1"; failed=1; }
 check "$work/inno-setup-none.log" 8-bit "$work/none-linux.json" \
@@ -128,7 +134,7 @@ check "$work/inno-setup-none.log" 8-bit "$work/none-linux.json" \
 
 echo "--- install"
 (cd "$work" && run "$wine32" ./quorvel-8.1.exe /S)
-ask_panoinfo installed
+ask_panoinfo installed 0
 
 echo "--- Windows C host"
 for arch in i686 x86_64; do
