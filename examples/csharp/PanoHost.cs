@@ -86,7 +86,8 @@ static class GetPanoVersionInfo {
 
 static class PanoHost {
   static int Main(string[] args) {
-    string[] names = args.Length > 0 ? args : new[] {"TQGetPanoInstallPath", "TQGetPanoFileVersion2"};
+    string[] names =
+        args.Length > 0 ? args : new[] {"TQGetPanoInstallPath", "TQGetPanoFileVersion2"};
     int status = 0;
     try {
       foreach (string name in names) {

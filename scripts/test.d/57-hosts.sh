@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The host examples (examples/), each built and run as its users do, against
 # one install: the programs of the installer stage, installed with its NSIS
-# installer into a fresh Wine prefix. Each host must answer what panoinfo
-# (Linux) or panoinfo.exe (of the host's width) answers there, which the
-# installer stage checks against what the programs hold
-# (tests/hosts/check_host_output.py):
+# installer into a fresh Wine prefix. Each host must answer, byte for byte
+# (tests/hosts/check_host_output.py), what panoinfo (Linux) or panoinfo.exe
+# (of the host's width) answers there; the installer stage checks those
+# answers against what the programs hold. The hosts:
 #   - the Windows C host, built with MinGW for both widths without a warning,
 #     runs under Wine beside the DLL of its width, in a folder whose name the
 #     ANSI code page cannot spell;
@@ -49,7 +49,8 @@ done
 inno=build/hosts-inno
 iscc=$inno/node_modules/innosetup-compiler/bin/ISCC.exe
 if [ ! -f "$iscc" ]; then
-  npm install --prefix "$inno" --no-audit --no-fund --loglevel=error innosetup-compiler@6.3.1 >/dev/null
+  npm install --prefix "$inno" --no-audit --no-fund --loglevel=error \
+    innosetup-compiler@6.3.1 >/dev/null
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/gpvi-hosts.XXXXXX")
@@ -127,7 +128,7 @@ ask_panoinfo() {  # NAME STATUS
 echo "--- Inno Setup, nothing installed"
 ask_panoinfo none 7
 status=$(inno_run inno-setup-none "$setup")
-[ "$status" -eq 1 ] || { echo "FAIL: Setup exited with $status where Pano is missing, not 1"; failed=1; }
+[ "$status" -eq 1 ] || { echo "FAIL: Setup exited with $status without Pano, not 1"; failed=1; }
 check "$work/inno-setup-none.log" 8-bit "$work/none-linux.json" \
   --names TQGetPanoFileVersion2 TQGetPanoInstallPath --paste
 [ ! -e "$tools_folder" ] || { echo "FAIL: Setup installed where Pano is missing"; failed=1; }
@@ -140,8 +141,8 @@ echo "--- Windows C host"
 for arch in i686 x86_64; do
   case $arch in i686) loader=$wine32 ;; x86_64) loader=$wine64 ;; esac
   # Run from another folder: the DLL is found beside the program, not here.
-  (cd "$work" && run "$loader" "$work/windows-host Кворвел $arch/windows_host.exe" "${queries[@]}") \
-    >"$work/windows-$arch.txt" || failed=1
+  host="$work/windows-host Кворвел $arch/windows_host.exe"
+  (cd "$work" && run "$loader" "$host" "${queries[@]}") >"$work/windows-$arch.txt" || failed=1
   check "$work/windows-$arch.txt" 8-bit "$work/installed-$arch.json" --paste
 done
 

@@ -88,7 +88,7 @@ case $state in
   removed)
     build newer "$newer"
     run_check newer 0 "$work/removed-linux.json" "fresh"
-    [ -f "$default_folder/Pano.exe" ] || fail "the fresh install left no Pano.exe in its default folder"
+    [ -f "$default_folder/Pano.exe" ] || fail "the fresh install put no Pano.exe in its folder"
     ;;
   *) echo "upgrade_check.sh: installed or removed, not $state" >&2; exit 2 ;;
 esac
