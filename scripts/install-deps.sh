@@ -26,6 +26,8 @@ default_packages=(
   wine64 wine32:i386
   # the installer stage: makensis builds an installer, run under Wine
   nsis
+  # the C# host example: Mono's compiler and runtime
+  mono-mcs
   # the packages: the zips, the clang-cl host of the zip test (clang-tools, lld,
   # llvm), the Debian packages and their manual page
   zip unzip clang-tools lld llvm dpkg-dev man-db
@@ -44,6 +46,12 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
+# The Inno Setup example's compiler comes from the npm registry. npm may
+# come with a nodejs that is not Debian's (NodeSource's has its own), so
+# Debian's are asked for only when there is no npm at all.
+if [ $# -eq 0 ] && ! command -v npm >/dev/null; then
+  missing+=(nodejs npm)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 sudo=""

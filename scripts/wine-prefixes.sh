@@ -19,3 +19,13 @@ new_wine_prefix() {
   prefix=$(mktemp -d "${TMPDIR:-/tmp}/gpvi-wine-$1.XXXXXX")
   wine_prefixes+=("$prefix")
 }
+
+# `boot_wine_prefix` readies the prefix WINEPREFIX for installers: Wine's
+# own files written by wineboot, and the null display driver, which draws
+# nowhere, for the windows an installer may open.
+boot_wine_prefix() {
+  timeout --kill-after=10 300 /usr/lib/wine/wine64 wineboot.exe --init >/dev/null 2>&1 || true
+  /usr/lib/wine/wineserver -w
+  timeout --kill-after=10 300 /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Drivers' \
+    /v Graphics /d null /f >/dev/null
+}

@@ -98,6 +98,11 @@ for q in json.load(open(sys.argv[1]))["queries"]:
         print("  " + q["name"] + ": " + q["result"] + ("  (hex " + q["result_hex"] + ")" if "result_hex" in q else ""))
 ' "$work/installed-linux.json"
 
+# The NSIS upgrade check (examples/nsis) asks the DLL what is installed,
+# before the uninstall and after it.
+echo "--- upgrade check, Pano installed"
+bash tests/installer/upgrade_check.sh installed "$work" || failed=1
+
 echo "--- uninstall"
 # The uninstaller copies itself to the temporary folder and runs from there;
 # the wineserver ends once it has.
@@ -116,6 +121,8 @@ fi
 ask_all removed 7 --explain
 check removed "$cause" "$work/removed-linux.json" "$work/removed-win32.json" \
   "$work/removed-win64.json"
+echo "--- upgrade check, nothing installed"
+bash tests/installer/upgrade_check.sh removed "$work" || failed=1
 
 [ $failed -eq 0 ] && echo "installer: every answer as the programs and Win.ini hold them"
 exit $failed
