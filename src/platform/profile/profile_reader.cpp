@@ -13,6 +13,7 @@
 #include "platform/checked_cursor.h"
 #include "platform/regular_file.h"
 #include "platform/text/ascii_case.h"
+#include "platform/text/utf8_decoder.h"
 #include "platform/text/utf8_encoding.h"
 #include "platform/trace.h"
 
@@ -71,43 +72,8 @@ std::size_t CopyCut(std::string_view text, std::span<char> out) {
 // Windows.
 enum class Encoding { kBytes, kUtf8, kUtf16Le, kUtf16Be };
 
-constexpr char32_t kReplacement = 0xFFFD;
-
-// One decoded character: the bytes it took, none when more are needed to
-// tell what it is.
-struct Character {
-  std::size_t length = 0;
-  char32_t code = 0;
-};
-
-// A lead and its first continuation hold the top bits of the character:
-// enough to see an overlong form, a surrogate or a value past U+10FFFF.
-constexpr bool FirstContinuationBreaks(std::size_t length, char32_t bits) {
-  if (length == 3) return bits < 0x20 || (bits >= 0x360 && bits <= 0x37F);
-  if (length == 4) return bits < 0x10 || bits > 0x10F;
-  return false;
-}
-
-// A sequence breaks where Wine's decoder finds it broken, and each broken
-// piece is one U+FFFD: a byte that cannot begin a character (a
-// continuation, C0, C1, F5 to FF) alone; a lead with a first continuation
-// that FirstContinuationBreaks, both; a lead and the continuations before a
-// byte that is none (that byte starts afresh) or before the end of the file.
-Character NextUtf8(ByteView in, bool atEnd) {
-  const std::uint8_t lead = *in.U8(0);
-  if (lead < 0x80) return {1, lead};
-  if (lead < 0xC2 || lead > 0xF4) return {1, kReplacement};
-  const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-  char32_t code = lead & (0x7FU >> length);
-  for (std::size_t at = 1; at < length; ++at) {
-    const auto byte = in.U8(at);
-    if (!byte) return atEnd ? Character{at, kReplacement} : Character{};
-    if ((*byte & 0xC0U) != 0x80U) return {at, kReplacement};
-    code = (code << 6U) | (*byte & 0x3FU);
-    if (at == 1 && FirstContinuationBreaks(length, code)) return {2, kReplacement};
-  }
-  return {length, code};
-}
+constexpr char32_t kReplacement = kReplacementCharacter;
+using Character = DecodedCharacter;
 
 // Unpaired surrogates and an odd last byte are U+FFFD each.
 Character NextUtf16(ByteView in, bool bigEndian, bool atEnd) {
