@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/text/single_byte_code_pages.h"
+
 namespace gpvi {
 
 struct Utf8Bytes {
@@ -95,16 +97,15 @@ inline bool IsAscii(std::string_view text) {
   return (bits & 0x8080808080808080ULL) == 0;
 }
 
-// The code point a Windows-1252 byte stands for. 0x80..0x9F hold the
-// typographic characters; the five bytes the code page leaves undefined map
-// to the C1 control of the same value, as MultiByteToWideChar maps them.
+inline constexpr std::size_t kWindows1252Row = ansi::SingleByteCodePageIndex(1252);
+static_assert(kWindows1252Row < ansi::kSingleByteCodePages.size());
+
+// The code point a Windows-1252 byte stands for, as MultiByteToWideChar gives
+// it: 0x80..0x9F hold the typographic characters, and the five bytes the
+// code page leaves undefined are the C1 controls of the same value.
 constexpr char32_t Windows1252CodePoint(std::uint8_t byte) {
-  constexpr std::array<char16_t, 32> kHigh = {
-      0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-      0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-      0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-      0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-  return (byte >= 0x80U && byte < 0xA0U) ? char32_t{kHigh[byte - 0x80U]} : char32_t{byte};
+  return byte < 0x80U ? char32_t{byte}
+                      : char32_t{ansi::kSingleByteCodePages[kWindows1252Row].high[byte - 0x80U]};
 }
 
 }  // namespace gpvi
