@@ -14,8 +14,9 @@ default_packages=(
   cmake ninja-build g++
   # the default CMake generator, which users may build with too
   make
-  # the tests and the benchmark
-  pkg-config python3 strace libgtest-dev libgmock-dev libbenchmark-dev
+  # the tests and the benchmark; localedef and the locales' sources, which
+  # the code-page tests compile locales of their own from
+  pkg-config python3 strace libgtest-dev libgmock-dev libbenchmark-dev locales
   # clang-tidy and the fuzz targets
   clang clang-tidy libclang-rt-14-dev
   # the arm64 cross build, its packages and its runs under qemu-user

@@ -4,7 +4,8 @@
 # checked against the committed module definition, each DLL's test hosts run
 # under Wine (the damaged program files one host process a row, under Wine's
 # heap checks, in shards side by side), and each DLL's version resource read
-# by the Linux library too.
+# by the Linux library too; then the Linux library's code pages held to a
+# fresh measurement of Wine's (tests/text/oracle/code-pages.sh).
 # Every run makes a fresh Wine prefix per width in a temporary folder and
 # stops its wineserver at the end, whatever happens.
 set -euo pipefail
@@ -41,4 +42,12 @@ for arch in i686 x86_64; do
     failed=1
   fi
 done
+
+# The code pages the Linux library decodes, and its choice of one from the
+# locale, measured afresh under Wine: the library is held to every answer,
+# and its committed tables to what the measurement generates.
+echo "--- code pages"
+if ! bash tests/text/oracle/code-pages.sh check; then
+  failed=1
+fi
 exit $failed
