@@ -97,15 +97,16 @@ inline bool IsAscii(std::string_view text) {
   return (bits & 0x8080808080808080ULL) == 0;
 }
 
-inline constexpr std::size_t kWindows1252Row = ansi::SingleByteCodePageIndex(1252);
-static_assert(kWindows1252Row < ansi::kSingleByteCodePages.size());
+// Windows-1252's row of the code-page tables, copied so that a program that
+// needs only it holds only it.
+inline constexpr std::array<char16_t, 128> kWindows1252HighBytes =
+    ansi::kSingleByteCodePages[ansi::SingleByteCodePageIndex(1252)].high;
 
 // The code point a Windows-1252 byte stands for, as MultiByteToWideChar gives
 // it: 0x80..0x9F hold the typographic characters, and the five bytes the
 // code page leaves undefined are the C1 controls of the same value.
 constexpr char32_t Windows1252CodePoint(std::uint8_t byte) {
-  return byte < 0x80U ? char32_t{byte}
-                      : char32_t{ansi::kSingleByteCodePages[kWindows1252Row].high[byte - 0x80U]};
+  return byte < 0x80U ? char32_t{byte} : char32_t{kWindows1252HighBytes[byte - 0x80U]};
 }
 
 }  // namespace gpvi
