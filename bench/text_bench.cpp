@@ -8,6 +8,7 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <string_view>
 
@@ -36,7 +37,7 @@ BENCHMARK_CAPTURE(Choose, LcAllMissing, "LC_ALL", "ru_RU.UTF-8");
 void Decode(benchmark::State& state, unsigned codePage, std::string_view text) {
   std::array<char, 256> out{};
   for (auto _ : state) benchmark::DoNotOptimize(DecodeToUtf8(codePage, text, out));
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
+  state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(text.size()));
 }
 BENCHMARK_CAPTURE(Decode, Ascii1252, 1252, "C:\\Program Files\\Quorvel Systems\\Pano 7");
 BENCHMARK_CAPTURE(Decode, Russian1251, 1251,
@@ -56,7 +57,7 @@ void Width(benchmark::State& state, unsigned codePage) {
     for (const char32_t c : kText) bytes += AnsiWidth(codePage, c);
     benchmark::DoNotOptimize(bytes);
   }
-  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kText.size()));
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(kText.size()));
 }
 BENCHMARK_CAPTURE(Width, DoubleByte932, 932);
 BENCHMARK_CAPTURE(Width, SingleByte1251, 1251);
