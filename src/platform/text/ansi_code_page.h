@@ -7,13 +7,17 @@
 // first non-empty of LC_ALL, LC_CTYPE and LANG, when this machine has that
 // locale (a missing locale in another category does not matter). A locale
 // the machine lacks resolves to C, which gives 1252, but when LC_ALL names
-// it Wine takes LC_ALL's text itself. That text is read as
+// it Wine takes LC_ALL's text itself. That text, as the variable holds it
+// (an alias of locale.alias is not expanded), is read as
 // language[_COUNTRY][.codeset][@modifier]: the codeset is ignored, a
 // modifier naming a script puts it into the name ("sr_RS@latin" is
-// sr-Latn-RS), "valencia" follows the country, others are ignored; the
-// Windows locale of that name, matched without regard to ASCII case, gives
-// its ANSI code page, 65001 for Windows' Unicode-only locales; any name it
-// does not know, and C and POSIX, give 1252.
+// sr-Latn-RS), "valencia" follows the country, others are ignored. The
+// Windows locale of that name, matched without regard to ASCII case and
+// with '_' and '-' alike (aliases, neutral names and alternate sorts among
+// them), gives its ANSI code page, 65001 for Windows' Unicode-only locales;
+// a name Wine does not know or has only as a custom locale, C and POSIX,
+// and a text of 85 bytes or more give 1252. The table of names is measured
+// (tests/text/oracle/).
 //
 // All functions are safe to call from any thread, keep no state, and never
 // change the process's locale. An unknown code page number given to them is
