@@ -3,8 +3,9 @@
 //   cmake --preset bench && cmake --build --preset bench && build/bench/bench/gpvi_text_bench
 // ChooseAnsiCodePage asks the C library whether the locale exists each time
 // (newlocale), so it is timed for a locale this machine has (C.UTF-8), one
-// it lacks, LC_ALL's text read as it is, and nothing set. The decoders are
-// timed on a line of each kind of text.
+// it lacks, LC_ALL's text read as it is, and nothing set; AnsiCodePage, which
+// the library calls, asks only where the answer depends on it. The decoders
+// are timed on a line of each kind of text.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -16,6 +17,7 @@
 
 namespace {
 
+using gpvi::ansi::AnsiCodePage;
 using gpvi::ansi::AnsiWidth;
 using gpvi::ansi::ChooseAnsiCodePage;
 using gpvi::ansi::DecodeToUtf8;
@@ -32,6 +34,16 @@ BENCHMARK_CAPTURE(Choose, NothingSet, nullptr, nullptr);
 BENCHMARK_CAPTURE(Choose, LangInstalled, "LANG", "C.UTF-8");
 BENCHMARK_CAPTURE(Choose, LangMissing, "LANG", "ru_RU.UTF-8");
 BENCHMARK_CAPTURE(Choose, LcAllMissing, "LC_ALL", "ru_RU.UTF-8");
+
+void CodePageOnly(benchmark::State& state, const char* variable, const char* value) {
+  for (const char* name : kVariables) unsetenv(name);
+  setenv(variable, value, 1);
+  for (auto _ : state) benchmark::DoNotOptimize(AnsiCodePage());
+  unsetenv(variable);
+}
+BENCHMARK_CAPTURE(CodePageOnly, LangInstalled1252, "LANG", "C.UTF-8");
+BENCHMARK_CAPTURE(CodePageOnly, LangMissing, "LANG", "ru_RU.UTF-8");
+BENCHMARK_CAPTURE(CodePageOnly, LcAllMissing, "LC_ALL", "ru_RU.UTF-8");
 
 // An install path in each kind of code page, about 40 bytes.
 void Decode(benchmark::State& state, unsigned codePage, std::string_view text) {

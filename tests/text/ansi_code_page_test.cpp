@@ -19,6 +19,7 @@
 namespace {
 
 using gpvi::ansi::AnsiWidth;
+using gpvi::ansi::AnsiCodePage;
 using gpvi::ansi::ChooseAnsiCodePage;
 using gpvi::ansi::DecodeToUtf8;
 using gpvi::ansi::IsLeadByte;
@@ -208,6 +209,7 @@ TEST(AnsiCodePage, ChoosesByTheNameAsWineMapsIt) {
   for (const Case& c : cases) {
     environment.Set("LC_ALL", c.name);
     EXPECT_EQ(ChooseAnsiCodePage().codePage, c.codePage) << c.name;
+    EXPECT_EQ(AnsiCodePage(), c.codePage) << c.name;
   }
   // Wine reads a name of at most 84 bytes.
   const std::string name = "ru_RU." + std::string(78, 'x');
@@ -279,6 +281,7 @@ TEST(AnsiCodePage, ChoosesByTheVariablesAsWineDoes) {
     EXPECT_EQ(choice.source, c.source);
     EXPECT_EQ(choice.locale, c.locale);
     EXPECT_EQ(choice.installed, c.installed);
+    EXPECT_EQ(AnsiCodePage(), c.codePage);
   }
 }
 

@@ -167,7 +167,7 @@ TEST(CodePageOracle, ChoosesTheCodePageAsMeasured) {
           << line;
     }
     const unsigned chosen = ChooseAnsiCodePage().codePage;
-    if (std::to_string(chosen) != fields[0]) {
+    if (std::to_string(chosen) != fields[0] || gpvi::ansi::AnsiCodePage() != chosen) {
       misses.Add(line + ": " + std::to_string(chosen));
     }
   }

@@ -171,9 +171,9 @@ bool CtypeLocaleInstalled() {
   return installed;
 }
 
-}  // namespace
-
-CodePageChoice ChooseAnsiCodePage() noexcept {
+// The first of LC_ALL, LC_CTYPE and LANG that is set and not empty, with
+// the code page left at 1252.
+CodePageChoice NamedLocale() {
   constexpr std::array<std::pair<const char*, LocaleSource>, 3> kVariables = {{
       {"LC_ALL", LocaleSource::kLcAll},
       {"LC_CTYPE", LocaleSource::kLcCtype},
@@ -188,6 +188,13 @@ CodePageChoice ChooseAnsiCodePage() noexcept {
       break;
     }
   }
+  return choice;
+}
+
+}  // namespace
+
+CodePageChoice ChooseAnsiCodePage() noexcept {
+  CodePageChoice choice = NamedLocale();
   if (choice.source == LocaleSource::kNone) return choice;
   choice.installed = CtypeLocaleInstalled();
   // A locale the machine lacks resolves to C, for which Wine reads LC_ALL's
@@ -196,6 +203,19 @@ CodePageChoice ChooseAnsiCodePage() noexcept {
     choice.codePage = CodePageOfLocaleName(choice.locale);
   }
   return choice;
+}
+
+unsigned AnsiCodePage() noexcept {
+  const CodePageChoice named = NamedLocale();
+  if (named.source == LocaleSource::kNone) return kDefaultCodePage;
+  const unsigned codePage = CodePageOfLocaleName(named.locale);
+  // Whether the machine has the locale changes the answer only for a name
+  // from LC_CTYPE or LANG that gives another code page than C does.
+  if (codePage == kDefaultCodePage || named.source == LocaleSource::kLcAll ||
+      CtypeLocaleInstalled()) {
+    return codePage;
+  }
+  return kDefaultCodePage;
 }
 
 bool IsLeadByte(unsigned codePage, std::uint8_t byte) noexcept {

@@ -47,8 +47,16 @@ struct CodePageChoice {
 // The ANSI code page Wine gives a process started with this process's
 // environment, read afresh from the environment at each call. Asks the C
 // library whether the locale exists (newlocale, which allocates): when it
-// cannot tell for want of memory, the locale counts as installed.
+// cannot tell for want of memory, the locale counts as installed. What
+// --explain shows; the library itself asks AnsiCodePage().
 CodePageChoice ChooseAnsiCodePage() noexcept;
+
+// ChooseAnsiCodePage().codePage, asking the C library about the locale only
+// where the answer depends on it: a name from LC_CTYPE or LANG that gives
+// another code page than 1252. That question costs tens of microseconds for
+// a locale kept as a folder (C.UTF-8, a LOCPATH), and with LOCPATH set
+// glibc's newlocale keeps a few dozen bytes each time it is asked.
+unsigned AnsiCodePage() noexcept;
 
 // Whether `byte` starts a double-byte character in `codePage`, as
 // IsDBCSLeadByteEx answers under Wine. False for every byte of a single-byte
