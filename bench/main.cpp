@@ -1,7 +1,8 @@
 // gpvi_bench: the benchmark (Google Benchmark flags apply), or, with
 //   gpvi_bench --repeat CASE COUNT
 // one case called COUNT times after a first call, for counting its system
-// calls under strace; --list prints the case names. A first argument
+// calls under strace; --list prints the case names; --stack prints the
+// stack each export takes from its caller (stack_use.h). A first argument
 // --open-then-fstat has the library open files as on kernels that cannot
 // refuse a file that is not regular at open (openat2 denied by a seccomp
 // filter), so that both ways are measured on one machine.
@@ -23,6 +24,7 @@
 #include "hostile/open_ways.h"
 #include "lief_peer.h"
 #include "peak_memory.h"
+#include "stack_use.h"
 #include "summary_reporter.h"
 
 namespace gpvi::bench {
@@ -186,6 +188,9 @@ int main(int argc, char** argv) {
     if (argc >= 2 && std::strcmp(argv[1], "--list") == 0) {
       for (const Case& c : cases) std::printf("%s\n", c.name.c_str());
       return 0;
+    }
+    if (argc >= 2 && std::strcmp(argv[1], "--stack") == 0) {
+      return PrintStackUse(fixtures) ? 0 : 1;
     }
     if (argc >= 2 && std::strcmp(argv[1], "--repeat") == 0) {
       if (argc != 4) {

@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The benchmark: a Release build without sanitizers, every case with its
-# ratio to the floor and its peak memory, the targets checked, then the
-# system calls per query counted under strace, each twice: with files opened
-# the way this kernel allows (refused at open where it can), and the way of
-# kernels that cannot (open, then fstat; openat2 denied by a seccomp
-# filter). Arguments go to gpvi_bench (for instance
-# --benchmark_filter=String). Not part of the test command.
+# ratio to the floor and its peak memory, the targets checked, the stack
+# each export takes from its caller, then the system calls per query counted
+# under strace, each twice: with files opened the way this kernel allows
+# (refused at open where it can), and the way of kernels that cannot (open,
+# then fstat; openat2 denied by a seccomp filter). Arguments go to gpvi_bench
+# (for instance --benchmark_filter=String). Not part of the test command.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -25,6 +25,10 @@ echo "=== $(date -u +%Y-%m-%d), $(nproc) cores, $(uname -srm)"
 echo
 echo "=== The same, files opened as on kernels that cannot refuse at open"
 "$bench" --open-then-fstat "$@"
+
+echo
+echo "=== Stack each export takes from its caller (bytes, a first call on a fresh thread)"
+"$bench" --stack
 
 echo
 echo "=== System calls per query (strace -f -c over COUNT calls, less a run of none)"
