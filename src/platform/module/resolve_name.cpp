@@ -19,6 +19,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
+#include <memory>
+#include <new>
 #include <span>
 #include <utility>
 
@@ -148,6 +150,30 @@ class FixedPath {
   // Writes `text` over the bytes from `at`, which it must not pass the end of.
   void Overwrite(std::size_t at, std::string_view text) {
     std::copy(text.begin(), text.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  // The bytes from `from` to the end go to the front, in place of the first
+  // `drop` bytes (which `from` must not be below); the rest follows them.
+  void MoveToFront(std::size_t from, std::size_t drop) {
+    const auto begin = bytes_.begin();
+    const auto end = begin + static_cast<std::ptrdiff_t>(size_);
+    std::rotate(begin, begin + static_cast<std::ptrdiff_t>(from), end);
+    const auto moved = begin + static_cast<std::ptrdiff_t>(size_ - from);
+    std::copy(moved + static_cast<std::ptrdiff_t>(drop), end, moved);
+    size_ -= drop;
+    bytes_[size_] = '\0';
+  }
+  // The process's current directory in place of the path, "" for the root;
+  // false when it is longer than a path here or has no Linux name.
+  bool ReadCurrentDirectory() {
+    size_ = 0;
+    bytes_[0] = '\0';
+    if (::getcwd(bytes_.data(), bytes_.size()) == nullptr || bytes_[0] != '/') {
+      bytes_[0] = '\0';
+      return false;
+    }
+    size_ = std::string_view(bytes_.data()).size();
+    if (size_ == 1) Truncate(0);
+    return true;
   }
   // Ends the C string at `at` for a system call; Restore puts the byte back.
   char Terminate(std::size_t at) { return std::exchange(bytes_[at], '\0'); }
@@ -405,10 +431,14 @@ bool IsDirectory(const FixedPath& path) {
 // the drive whose dosdevices entry is its nearest ancestor (the first letter
 // when several are), with where that ancestor ends. Without such a drive
 // (Wine names the folder on Z:, the Unix root by default) `drive` is 0.
+// Only names that hang from the current folder need it, and a query's stack
+// is the host's, so it lives on the heap, with the room in which the search
+// for the drive writes the paths of the dosdevices entries.
 struct CurrentFolder {
   FixedPath path;
   char drive = 0;
   std::size_t driveRootEnd = 0;
+  FixedPath driveEntry;
   [[nodiscard]] std::string_view BelowDrive() const { return path.view().substr(driveRootEnd); }
 };
 
@@ -426,18 +456,19 @@ class Surroundings {
   Surroundings(const Surroundings&) = delete;
   Surroundings& operator=(const Surroundings&) = delete;
 
-  // <prefix>/dosdevices into an empty path.
+  // <prefix>/dosdevices, appended to `path`.
   [[nodiscard]] bool WriteDosDevices(FixedPath& path) {
     if (!prefixRead_) {
       prefixRead_ = true;
       prefix_ = FindWinePrefix();
     }
+    const std::size_t start = path.size();
     if (!prefix_ || !path.Append(WithoutTrailingSlashes(prefix_->directory)) ||
         !path.Append(prefix_->below)) {
       return false;
     }
-    const std::string_view joined = WithoutTrailingSlashes(path.view());
-    path.Truncate(joined.size());
+    const std::string_view joined = WithoutTrailingSlashes(path.view().substr(start));
+    path.Truncate(start + joined.size());
     return path.Append(joined == "/" ? "dosdevices" : "/dosdevices");
   }
 
@@ -446,20 +477,15 @@ class Surroundings {
            path.Append(':');
   }
 
-  // Null when there is no current directory (or none Linux can name).
+  // Null when there is no current directory (or none Linux can name), or
+  // no memory for it.
   const CurrentFolder* Folder() {
     if (!folderRead_) {
       folderRead_ = true;
-      std::string_view directory;
-      std::array<char, PATH_MAX> buffer;
-      if (context_ == nullptr) {
-        if (::getcwd(buffer.data(), buffer.size()) != nullptr) directory = buffer.data();
-      } else if (context_->currentDirectory) {
-        directory = *context_->currentDirectory;
-      }
-      folderKnown_ = directory.starts_with('/') && AppendLinuxPath(directory, folder_.path);
+      folder_.reset(new (std::nothrow) CurrentFolder);
+      if (folder_ && !ReadFolder(folder_->path)) folder_.reset();
     }
-    return folderKnown_ ? &folder_ : nullptr;
+    return folder_.get();
   }
 
   // The current folder with its drive found.
@@ -467,24 +493,29 @@ class Surroundings {
     if (Folder() == nullptr) return nullptr;
     if (!driveSought_) {
       driveSought_ = true;
-      FindDrive();
+      FindDrive(*folder_);
     }
-    return &folder_;
+    return folder_.get();
   }
 
  private:
-  void FindDrive();
+  bool ReadFolder(FixedPath& path) const {
+    if (context_ == nullptr) return path.ReadCurrentDirectory();
+    const std::string_view directory =
+        context_->currentDirectory ? std::string_view(*context_->currentDirectory) : "";
+    return directory.starts_with('/') && AppendLinuxPath(directory, path);
+  }
+  void FindDrive(CurrentFolder& folder);
 
   const NameContext* context_ = nullptr;
   bool prefixRead_ = false;
   std::optional<WinePrefix> prefix_;
   bool folderRead_ = false;
-  bool folderKnown_ = false;
   bool driveSought_ = false;
-  CurrentFolder folder_;
+  std::unique_ptr<CurrentFolder> folder_;
 };
 
-void Surroundings::FindDrive() {
+void Surroundings::FindDrive(CurrentFolder& folder) {
   struct DriveRoot {
     bool present = false;
     dev_t device = 0;
@@ -492,7 +523,7 @@ void Surroundings::FindDrive() {
   };
   std::array<DriveRoot, 26> drives{};
   bool anyDrive = false;
-  FixedPath entry;
+  FixedPath& entry = folder.driveEntry;
   if (!WriteDosDevices(entry)) return;
   const std::size_t base = entry.size();
   {
@@ -511,7 +542,7 @@ void Surroundings::FindDrive() {
   }
   if (!anyDrive) return;
   // Deepest ancestor first, as the nearest drive root holds the folder.
-  FixedPath& path = folder_.path;
+  FixedPath& path = folder.path;
   std::size_t end = path.size();
   while (true) {
     const char saved = path.Terminate(end);
@@ -521,8 +552,8 @@ void Surroundings::FindDrive() {
     for (std::size_t letter = 0; found && letter < drives.size(); ++letter) {
       const DriveRoot& drive = drives.at(letter);
       if (drive.present && drive.device == info.st_dev && drive.inode == info.st_ino) {
-        folder_.drive = static_cast<char>('a' + letter);
-        folder_.driveRootEnd = end;
+        folder.drive = static_cast<char>('a' + letter);
+        folder.driveRootEnd = end;
         return;
       }
     }
@@ -564,27 +595,29 @@ bool IsUnixRooted(std::string_view name) {
   return !name.empty() && name[0] == '/' && (name.size() == 1 || !IsSeparator(name[1]));
 }
 
-// A device or verbatim name, its components already in `components`:
+// A device or verbatim name whose components `path` holds so far:
 // "X:\..." on drive X, "UNC\server\share\..." a share; the rest of the
-// device namespace has no Linux counterpart.
-std::optional<Mapped> AnchorDeviceName(const FixedPath& components, bool directory,
-                                       Surroundings& where, FixedPath& path) {
-  const std::string_view names = components.view();
+// device namespace has no Linux counterpart. The Linux directory they hang
+// from is written after them and then put before them, in place of the
+// first one ("X:" or "UNC"), so that one buffer serves.
+std::optional<Mapped> AnchorDeviceName(bool directory, Surroundings& where, FixedPath& path) {
+  const std::size_t namesEnd = path.size();
+  const std::string_view names = path.view();
   const std::string_view first = names.substr(1, names.find('/', 1) - 1);
-  std::size_t anchored = 0;
+  std::size_t replaced = 0;
   if (first.size() == 2 && IsDriveLetterPrefix(first)) {
     if (!where.WriteDriveRoot(first[0], path)) return std::nullopt;
-    anchored = 3;
+    replaced = 3;
   } else if (EqualIgnoringAsciiCase(first, "UNC") &&
              std::count(names.begin(), names.end(), '/') >= 3) {
     if (!where.WriteDosDevices(path) || !path.Append("/unc")) return std::nullopt;
-    anchored = 4;
+    replaced = 4;
   } else {
     return std::nullopt;
   }
-  const Mapped mapped{path.size(), directory};
-  if (!path.Append(names.substr(anchored))) return std::nullopt;
-  return mapped;
+  const std::size_t anchorLength = path.size() - namesEnd;
+  path.MoveToFront(namesEnd, replaced);
+  return Mapped{anchorLength, directory};
 }
 
 // `name` mapped into the empty `path`, every component as written.
@@ -632,12 +665,10 @@ std::optional<Mapped> Map(const Name& name, Surroundings& where, Reading reading
   }
 
   if (IsVerbatim(text) || IsDevice(text)) {
-    FixedPath components;
-    const bool named = IsVerbatim(text)
-                           ? AppendVerbatim(text.substr(4), components, name, appended)
-                           : AppendNormalised(text.substr(3), components, 0, name, appended);
-    if (!named || appended.tooLong || components.size() == 0) return std::nullopt;
-    return AnchorDeviceName(components, appended.directory, where, path);
+    const bool named = IsVerbatim(text) ? AppendVerbatim(text.substr(4), path, name, appended)
+                                        : AppendNormalised(text.substr(3), path, 0, name, appended);
+    if (!named || appended.tooLong || path.size() == 0) return std::nullopt;
+    return AnchorDeviceName(appended.directory, where, path);
   }
 
   if (IsUnc(text)) {

@@ -13,20 +13,9 @@ std::optional<ByteView> FileSource::ReadElsewhere(std::uint64_t offset, std::uin
   if (length <= kWindow - std::min<std::uint64_t>(offset, kWindow)) {
     return FromWindow(first_, 0, offset, length);
   }
-  for (std::size_t i = 0; i < roaming_.size(); ++i) {
-    const Window& w = roaming_[i];
-    if (offset < w.offset || w.length == 0) continue;
-    if (auto inside = ByteView(w.bytes.data(), static_cast<std::size_t>(w.length))
-                          .Sub(offset - w.offset, length)) {
-      lastUsed_ = i;
-      return inside;
-    }
-  }
   if (length <= kWindow) {
-    // The window not used last; reading ahead, as the next fields wanted
-    // usually follow this one.
-    lastUsed_ = 1 - lastUsed_;
-    return FromWindow(roaming_[lastUsed_], offset, offset, length);
+    // Reading ahead, as the next fields wanted usually follow this one.
+    return FromWindow(roaming_, offset, offset, length);
   }
   large_.resize(static_cast<std::size_t>(length));
   if (!Fill(large_.data(), offset, length)) return std::nullopt;

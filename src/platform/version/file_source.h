@@ -11,13 +11,15 @@
 
 namespace gpvi::version {
 
-// Reads through page-sized windows: the file's first page (DOS and PE
+// Reads through two page-sized windows: the file's first page (DOS and PE
 // headers, the section table, and for most files the resources too) stays
-// in one, while two others, the least recently used refilled, follow the
-// resource directory and the data elsewhere. A walk costs one to four
-// preads however many fields it reads. The file's size is never asked: a
-// window holds what its read returned, a short read being the file's end,
-// so bytes past the end are simply not there.
+// in one, while the other follows the resource directory and then the data
+// elsewhere, which a walk reads in that order. A walk of a sound file costs
+// one to three preads however many fields it reads. The file's size is
+// never asked: a window holds what its read returned, a short read being
+// the file's end, so bytes past the end are simply not there. The windows
+// are the largest part of a query's stack, which is the host's: two are
+// all a walk needs.
 class FileSource {
  public:
   static constexpr std::size_t kWindow = 4096;
@@ -52,10 +54,9 @@ class FileSource {
       return ByteView(first_.bytes.data(), static_cast<std::size_t>(first_.length))
           .Sub(offset, length);
     }
-    const Window& recent = roaming_[lastUsed_];
-    if (recent.length != 0 && offset >= recent.offset) {
-      if (auto inside = ByteView(recent.bytes.data(), static_cast<std::size_t>(recent.length))
-                            .Sub(offset - recent.offset, length)) {
+    if (roaming_.length != 0 && offset >= roaming_.offset) {
+      if (auto inside = ByteView(roaming_.bytes.data(), static_cast<std::size_t>(roaming_.length))
+                            .Sub(offset - roaming_.offset, length)) {
         return inside;
       }
     }
@@ -73,7 +74,7 @@ class FileSource {
 
  private:
   // The bytes are filled by a read before they are ever looked at, so they
-  // are left uninitialised: zeroing three pages twice a query was a third of
+  // are left uninitialised: zeroing the pages twice a query was a third of
   // its user time. Aligned, because the kernel copies into a cache-line
   // aligned destination several times faster on these machines.
   struct Window {
@@ -91,10 +92,9 @@ class FileSource {
                                      std::uint64_t length);
 
   Window first_;
-  std::array<Window, 2> roaming_;
+  Window roaming_;
   std::vector<std::uint8_t> large_;
   std::optional<std::uint64_t> knownSize_;
-  std::size_t lastUsed_ = 0;
   Handle fd_;
 };
 

@@ -78,13 +78,14 @@ struct ForgetOnReturn {
   ~ForgetOnReturn() { gpvi::version::ForgetHandedOver(); }
 };
 
-DWORD SizeOfVersionInfo(LPCSTR fileName, LPDWORD handle) noexcept {
-  if (handle != nullptr) *handle = 0;
-  gpvi::version::ForgetHandedOver();
-  if (fileName == nullptr) return 0;
-  const RegularFile file(RegularFile::Adopt{OpenTarget(fileName)});
-  if (file.fd() < 0) return 0;
-  FileSource source(file.fd());
+// The walks below read through FileSource's windows, the largest part of a
+// query's stack (which is the host's), so each has a frame of its own that
+// is never under the frames that find and open the file.
+
+// The size call's walk of the open file `fd`: the block handed to the data
+// call, and the room it needs laid out; 0 when there is none.
+[[gnu::noinline]] DWORD HandOverBlock(int fd, LPCSTR fileName) noexcept {
+  FileSource source(fd);
   const auto raw = WalkToBlock(source);
   if (!raw) {
     SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
@@ -92,9 +93,28 @@ DWORD SizeOfVersionInfo(LPCSTR fileName, LPDWORD handle) noexcept {
   }
   gpvi::version::HandOver(fileName, *raw);
   SetLastError(ERROR_SUCCESS);
-  // The room this block needs laid out, texts converted (at most 64 KiB of
-  // raw data: well inside a DWORD).
+  // Texts converted, at most 64 KiB of raw data: well inside a DWORD.
   return static_cast<DWORD>(gpvi::version::QueryBlockBytes(static_cast<std::uint32_t>(raw->size())));
+}
+
+// The data call's own walk of the open file `fd`, the block laid out.
+[[gnu::noinline]] BOOL LayOutBlock(int fd, std::span<std::uint8_t> destination) noexcept {
+  FileSource source(fd);
+  const auto raw = WalkToBlock(source);
+  if (!raw) {
+    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
+    return FALSE;
+  }
+  return LayOut(*raw, destination);
+}
+
+DWORD SizeOfVersionInfo(LPCSTR fileName, LPDWORD handle) noexcept {
+  if (handle != nullptr) *handle = 0;
+  gpvi::version::ForgetHandedOver();
+  if (fileName == nullptr) return 0;
+  const RegularFile file(RegularFile::Adopt{OpenTarget(fileName)});
+  if (file.fd() < 0) return 0;
+  return HandOverBlock(file.fd(), fileName);
 }
 
 // A data call that does not follow its size call reads the file as it is
@@ -107,13 +127,7 @@ BOOL FillVersionInfo(LPCSTR fileName, DWORD length, LPVOID data) noexcept {
   if (const auto kept = gpvi::version::HandedOver(fileName)) return LayOut(*kept, destination);
   const RegularFile file(RegularFile::Adopt{OpenTarget(fileName)});
   if (file.fd() < 0) return FALSE;
-  FileSource source(file.fd());
-  const auto raw = WalkToBlock(source);
-  if (!raw) {
-    SetLastError(ERROR_RESOURCE_DATA_NOT_FOUND);
-    return FALSE;
-  }
-  return LayOut(*raw, destination);
+  return LayOutBlock(file.fd(), destination);
 }
 
 // Tells the call and the last error it left; out of line, so that the
