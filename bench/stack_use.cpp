@@ -4,21 +4,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
-#include <optional>
 #include <string>
 #include <vector>
 
-#include "library/loaded_library.h"
+#include "library/first_call_stack.h"
 #include "queries/export_catalogue.h"
-#include "support/stack_depth.h"
 
 namespace gpvi::bench {
 namespace {
-
-using test::LoadedLibrary;
-
-// The thread each call runs on: room for the paint and far more.
-constexpr std::size_t kThreadStack = std::size_t{512} * 1024;
 
 struct Setting {
   std::string name;
@@ -33,7 +26,8 @@ std::vector<Setting> Settings(const Fixtures& fixtures) {
       {"100KiB/ini10000", fixtures.Ini(FileKind::Small, 10000).path.string(), ""},
   };
   if (fixtures.Has(FileKind::WineModule)) {
-    settings.push_back({"wine-module/ini3", fixtures.Ini(FileKind::WineModule, 3).path.string(), ""});
+    settings.push_back(
+        {"wine-module/ini3", fixtures.Ini(FileKind::WineModule, 3).path.string(), ""});
   }
   return settings;
 }
@@ -63,29 +57,6 @@ const char* KindLabel(ExportKind kind) {
   return "";
 }
 
-// The stack one first call on a fresh thread takes; its answer in `answer`.
-std::optional<std::size_t> FirstCallStack(const ExportEntry& entry, std::string& answer) {
-  const LoadedLibrary& library = LoadedLibrary::Get();
-  std::size_t bytes = 0;
-  bool ran = false;
-  if (entry.kind == ExportKind::Paste) {
-    const auto paste = library.Paste();
-    char output[64] = {};
-    ran = test::RunOnThreadWith(kThreadStack, [&] {
-      bytes = test::StackBytesOf([&] { paste("TQGetPanoCompanyName", output); });
-    });
-    answer = output;
-  } else {
-    const auto query = library.Query(std::string(entry.name));
-    const char* text = nullptr;
-    ran = test::RunOnThreadWith(kThreadStack,
-                                [&] { bytes = test::StackBytesOf([&] { text = query(); }); });
-    answer = text != nullptr ? text : "";
-  }
-  if (!ran) return std::nullopt;
-  return bytes;
-}
-
 }  // namespace
 
 bool PrintStackUse(const Fixtures& fixtures) {
@@ -99,16 +70,15 @@ bool PrintStackUse(const Fixtures& fixtures) {
     std::printf("%-28s %-13s", std::string(entry.name).c_str(), KindLabel(entry.kind));
     for (const Setting& setting : settings) {
       Use(setting);
-      std::string answer;
-      const auto bytes = FirstCallStack(entry, answer);
-      if (!bytes || answer == "No Win.ini entry found") {
-        std::printf(" %16s", bytes ? "no answer" : "no thread");
+      const test::FirstCall call = test::FirstCallOnFreshThread(entry.name);
+      if (!call.ran || call.answer == "No Win.ini entry found") {
+        std::printf(" %16s", call.ran ? "no answer" : "no thread");
         allAnswered = false;
         continue;
       }
-      std::printf(" %16zu", *bytes);
+      std::printf(" %16zu", call.stackBytes);
       std::size_t& most = largest[KindLabel(entry.kind)];
-      most = std::max(most, *bytes);
+      most = std::max(most, call.stackBytes);
     }
     std::printf("\n");
   }
