@@ -1,6 +1,6 @@
 // The name-to-path resolution over arbitrary names, against a small prefix
 // laid out from a model held in memory: folders whose names differ in letter
-// case, drives C: and D:, a network share, a folder whose name ends in a
+// case (in ASCII, Latin-1 and Cyrillic letters), drives C: and D:, a network share, a folder whose name ends in a
 // dot, a self-link and a link to itself, and the current directory inside
 // C:. For the forms the model reads (drive letters, "\..." on the current
 // drive, relative names, shares) the mapping and the resolution must give
@@ -26,6 +26,7 @@
 #include <vector>
 
 #include "platform/module/resolve_name.h"
+#include "platform/text/utf8_decoder.h"
 #include "platform/text/utf8_encoding.h"
 #include "require.h"
 
@@ -61,11 +62,13 @@ struct Model {
 Model MakeModel() {
   Model m;
   for (const char* dir : {"Program Files/Quorvel", "program files/QUORVEL", "work/Sub dir",
-                          "work/sub DIR/a", "A/b/C", "a/B/c", "Dotted.", "M\xC3\xBCller"}) {
+                          "work/sub DIR/a", "A/b/C", "a/B/c", "Dotted.", "M\xC3\xBCller",
+                          "\xD0\x9A\xD0\xB2\xD0\xBE\xD1\x80\xD0\xB2\xD0\xB5\xD0\xBB"}) {  // Кворвел
     Add(m.driveC, dir);
   }
   for (const char* file : {"Program Files/Quorvel/Pano.exe", "Program Files/Quorvel/pano.EXE",
-                           "work/fg.exe", "a/B/c/x", "Dotted./Pano.exe", "M\xC3\xBCller/x"}) {
+                           "work/fg.exe", "a/B/c/x", "Dotted./Pano.exe", "M\xC3\xBCller/x",
+                           "\xD0\x9A\xD0\xB2\xD0\xBE\xD1\x80\xD0\xB2\xD0\xB5\xD0\xBB/\xD0\xAF"}) {
     Add(m.driveC, file, Node::kFile);
   }
   Add(m.driveC, "work/loop", Node::kLoopLink);
@@ -155,13 +158,36 @@ bool Normalise(std::string_view text, std::size_t floor, Components& out) {
   return true;
 }
 
-bool SameIgnoringAsciiCase(std::string_view a, std::string_view b) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
+// Letter case as the model reads it, apart from the library's table: the
+// ASCII letters, the Latin-1 ones (à to þ but ÷, 32 above their capitals)
+// and the basic Cyrillic ones (а to я 32 above theirs, ѐ to џ 80), as
+// Windows maps them. The model's entries hold no other letters, and Windows
+// maps no other character onto these, so over the model this is the rule.
+char32_t ModelUpper(char32_t c) {
+  if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7) ||
+      (c >= 0x430 && c <= 0x44F)) {
+    return c - 32;
   }
-  return true;
+  if (c >= 0x450 && c <= 0x45F) return c - 80;
+  return c;
+}
+
+// Both are well-formed UTF-8: the model's names, and a name the reference
+// has read.
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  const auto bytes = [](std::string_view text) {
+    return gpvi::ByteView(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
+  };
+  std::size_t i = 0;
+  std::size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const auto x = gpvi::NextUtf8OfText(*bytes(a).From(i));
+    const auto y = gpvi::NextUtf8OfText(*bytes(b).From(j));
+    if (ModelUpper(x.code) != ModelUpper(y.code)) return false;
+    i += x.length;
+    j += y.length;
+  }
+  return i == a.size() && j == b.size();
 }
 
 // What the reference expects of a name: the path it maps to and the path it
@@ -194,7 +220,7 @@ Expected Read(const std::string& anchor, const Node* top, const Components& c,
     auto found = node->entries.find(wanted);
     if (found == node->entries.end()) {
       found = std::find_if(node->entries.begin(), node->entries.end(), [&](const auto& entry) {
-        return SameIgnoringAsciiCase(entry.first, wanted);
+        return SameIgnoringCase(entry.first, wanted);
       });
     }
     if (found == node->entries.end()) return e;

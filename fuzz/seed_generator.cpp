@@ -125,6 +125,9 @@ void ResolveNameSeeds(const fs::path& dir) {
       {"absolute", R"(\tmp)"},
       {"loop", R"(loop\loop\x)"},
       {"mixed", R"(C:\a\b\C\X)"},
+      // Letters past ASCII in another case: UTF-8, then Windows-1252.
+      {"unicode-case", "C:\\\xD0\xBA\xD0\x92\xD0\x9E\xD0\xA0\xD0\xB2\xD0\xB5\xD0\xBB\\\xD1\x8F"},
+      {"latin1-case", "C:\\m\xDCLLER\\X"},
   };
   for (const auto& [file, name] : names) Write(dir / file, Text(name));
 }

@@ -140,6 +140,49 @@ TEST_F(ResolveTest, NamesMapToTheFilesTheyDenote) {
   }
 }
 
+// Past ASCII a component matches as Windows matches it (letter_case_test.cpp
+// has the rule); here the entries found, whose names may be longer or
+// shorter than the component, are written into the path in its place.
+TEST_F(ResolveTest, CaseIsIgnoredPastAsciiAsWindowsIgnoresIt) {
+  const std::string drive = "prefix/dosdevices/c:";
+  for (const char* file :
+       {"\xC3\x9C" "ber/a.txt",                 // Über
+        "\xD0\x9A\xD0\xB2\xD0\xBE/a.txt",       // Кво
+        "\xCE\xA3\xCE\xBF/a.txt",               // Σο
+        "\xE2\xB1\xAF" "a/\xC9\x90" "b/a.txt",  // Ɐa/ɐb: Ɐ 3 bytes, ɐ 2
+        "Several/\xC3\xBC" "ber", "Several/\xC3\x9C" "BER", "Several/\xC3\x9C" "ber",
+        "caf\xE9/a.txt"}) {                       // no UTF-8
+    Touch(root_ / "prefix/drive_c" / file);
+  }
+  const std::pair<std::string, std::optional<std::string>> cases[] = {
+      {"C:\\\xC3\xBC" "ber\\A.TXT", drive + "/\xC3\x9C" "ber/a.txt"},
+      {"C:\\\xC3\xBC" "BER\\a.txt", drive + "/\xC3\x9C" "ber/a.txt"},
+      {"C:\\\xD0\xBA\xD0\xB2\xD0\xBE\\a.txt",
+       drive + "/\xD0\x9A\xD0\xB2\xD0\xBE/a.txt"},
+      {"C:\\\xCF\x83\xCE\xBF\\a.txt", drive + "/\xCE\xA3\xCE\xBF/a.txt"},
+      {"C:\\\xCF\x82\xCE\xBF\\a.txt", std::nullopt},  // final sigma
+      // Windows-1252, read as such: \xFC is ü.
+      {"C:\\\xFC" "BER\\a.txt", drive + "/\xC3\x9C" "ber/a.txt"},
+      // A component shorter, then one longer, than the entry it finds.
+      {"C:\\\xC9\x90" "A\\\xE2\xB1\xAF" "B\\A.txt",
+       drive + "/\xE2\xB1\xAF" "a/\xC9\x90" "b/a.txt"},
+      // Several entries match: the first in byte order.
+      {"C:\\several\\\xC3\xBC" "Ber", drive + "/Several/\xC3\x9C" "BER"},
+      // An entry that is no UTF-8, asked for with U+FFFD in its place.
+      {"C:\\CAF\xEF\xBF\xBD\\a.txt", drive + "/caf\xE9/a.txt"},
+  };
+  for (const auto& [name, expected] : cases) {
+    SCOPED_TRACE(name);
+    const auto path = ResolveWindowsName(name, Context());
+    if (expected) {
+      ASSERT_TRUE(path.has_value());
+      EXPECT_EQ(*path, (root_ / *expected).string());
+    } else {
+      EXPECT_FALSE(path.has_value()) << *path;
+    }
+  }
+}
+
 TEST_F(ResolveTest, NamesOfAnySizeStayBounded) {
   // A directory that contains itself: every component exists, so only the
   // length limit ends the walk.

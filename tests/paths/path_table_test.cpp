@@ -114,6 +114,11 @@ const Row kRows[] = {
     {.name = "Utf8WithoutMark", .value = "C:\\Program Files\\M\xC3\xBCller Optik", .wine = "mojibake", .ours = "mueller"},
     // Not well-formed UTF-8 as a whole: every byte is read as Windows-1252.
     {.name = "Windows1252WithUtf8Looks", .value = "C:\\Program Files\\M\xC3\xBCller Optik\\..\\M\xFCller Optik", .wine = "mueller"},
+    // Letter case is ignored past ASCII too (Ü and ü; Œ and œ, which
+    // Windows-1252 holds at 0x8C and 0x9C), but ß is not SS.
+    {.name = "Windows1252LetterCase", .value = "c:\\program files\\m\xDCLLER OPTIK", .wine = "mueller"},
+    {.name = "Windows1252LetterCasePastLatin1", .value = "C:\\Program Files\\\x9Cuvre", .wine = "oeuvre"},
+    {.name = "SharpSIsNoDoubleS", .value = "C:\\Program Files\\Stra\xDF" "e"},
 
     // Characters Windows does not allow in a file name name nothing, even
     // where Linux holds a folder of that name; ':' inside a name is allowed.
@@ -254,6 +259,8 @@ void LayOut(const fs::path& prefix) {
   plant("drive_c/Program Files/M\xC3\xBCller Optik", "mueller");
   plant("drive_c/Program Files/M\xC3\x83\xC2\xBCller Optik", "mojibake");
   plant("drive_c/Program Files/\xE2\x82\xACuro", "euro");
+  plant("drive_c/Program Files/\xC5\x92UVRE", "oeuvre");
+  plant("drive_c/Program Files/STRASSE", "strasse");
   plant("drive_c/Program Files/Dotted.", "dotted");
   for (const auto& [folder, name] : {std::pair{"Quo?vel", "question"}, {"Quo*vel", "asterisk"},
                                      {"Quo\"vel", "quote"}, {"Quo<vel", "less"}, {"Quo>vel", "greater"}, {"Quo|vel", "bar"},

@@ -26,6 +26,7 @@
 
 #include "platform/regular_file.h"
 #include "platform/text/ascii_case.h"
+#include "platform/text/unicode_case.h"
 #include "platform/text/utf8_encoding.h"
 #include "platform/trace.h"
 #include "platform/wine_prefix.h"
@@ -147,9 +148,22 @@ class FixedPath {
     size_ += length + 1;
     bytes_[size_] = '\0';
   }
-  // Writes `text` over the bytes from `at`, which it must not pass the end of.
-  void Overwrite(std::size_t at, std::string_view text) {
-    std::copy(text.begin(), text.end(), bytes_.begin() + static_cast<std::ptrdiff_t>(at));
+  // `text` in place of the `count` bytes from `at`, what follows them moved
+  // along; false, the path as it was, when it would not fit.
+  bool Replace(std::size_t at, std::size_t count, std::string_view text) {
+    if (text.size() > count && text.size() - count > kMaxPathLength - size_) return false;
+    const auto begin = bytes_.begin();
+    const auto tail = begin + static_cast<std::ptrdiff_t>(at + count);
+    const auto end = begin + static_cast<std::ptrdiff_t>(size_ + 1);  // with the terminator
+    const auto moved = begin + static_cast<std::ptrdiff_t>(at + text.size());
+    if (text.size() > count) {
+      std::copy_backward(tail, end, end + static_cast<std::ptrdiff_t>(text.size() - count));
+    } else {
+      std::copy(tail, end, moved);
+    }
+    std::copy(text.begin(), text.end(), begin + static_cast<std::ptrdiff_t>(at));
+    size_ = size_ - count + text.size();
+    return true;
   }
   // The bytes from `from` to the end go to the front, in place of the first
   // `drop` bytes (which `from` must not be below); the rest follows them.
@@ -720,10 +734,12 @@ bool AsOpenablePath(FixedPath& path, bool directory) {
 // Searching.
 
 // The entry of the directory `path` holds before `start` that the
-// component from `start` to `end` names, written over it: the component
-// itself when it exists, else the entry equal to it without regard to ASCII
-// letter case (the first in byte order when there are several).
-bool SearchComponent(FixedPath& path, std::size_t start, std::size_t end) {
+// component from `start` to `end` names, written in its place, `end` moved
+// to its end: the component itself when it exists, else the entry equal to
+// it without regard to letter case as Windows ignores it (unicode_case.h),
+// the first in byte order when there are several. (Wine takes the first its
+// directory listing gives, an order each file system has its own of.)
+bool SearchComponent(FixedPath& path, std::size_t start, std::size_t& end) {
   using trace::ComponentMatch;
   const std::string_view directory = path.view().substr(0, start);
   const std::string_view written = path.view().substr(start, end - start);
@@ -751,13 +767,24 @@ bool SearchComponent(FixedPath& path, std::size_t start, std::size_t end) {
   Directory dir(path.c_str());
   path.Restore(start, first);
   if (!dir.is_open()) return false;
+  // An ASCII component, as most are, can only equal an ASCII entry of its
+  // length: no other character has an ASCII letter for its upper case.
+  const bool ascii = IsAscii(component);
   bool found = false;
   while (const auto name = dir.Next()) {
-    if (*name == "." || *name == ".." || !EqualIgnoringAsciiCase(*name, component)) continue;
+    if (*name == "." || *name == "..") continue;
+    if (ascii ? !EqualIgnoringAsciiCase(*name, component)
+              : !EqualIgnoringCaseInNames(*name, component)) {
+      continue;
+    }
     // string_view compares bytes as unsigned values, so the order does not
-    // depend on the signedness of char.
-    if (!found || *name < path.view().substr(start, end - start)) path.Overwrite(start, *name);
-    found = true;
+    // depend on the signedness of char. An entry that makes the path too
+    // long for Linux names nothing.
+    if ((!found || *name < path.view().substr(start, end - start)) &&
+        path.Replace(start, end - start, *name)) {
+      end = start + name->size();
+      found = true;
+    }
   }
   if (!found) return told(component, "", ComponentMatch::kMissing);
   return told(component, path.view().substr(start, end - start), ComponentMatch::kIgnoringCase);
@@ -768,7 +795,7 @@ bool SearchComponents(FixedPath& path, std::size_t from) {
   trace::Report([](auto& o) { o.SearchBegun(); });
   for (std::size_t at = from; at < path.size();) {
     const std::size_t next = path.view().find('/', at + 1);
-    const std::size_t end = next == std::string_view::npos ? path.size() : next;
+    std::size_t end = next == std::string_view::npos ? path.size() : next;
     if (!SearchComponent(path, at + 1, end)) return false;
     at = end;
   }

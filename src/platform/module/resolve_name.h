@@ -25,7 +25,8 @@
 // default) the Unix root. A name that ends in a separator denotes a
 // directory. Each remaining component is taken as written when such an
 // entry exists, otherwise the entry of its directory that equals it without
-// regard to ASCII letter case (the first in byte order when there are
+// regard to letter case as Windows ignores it, past ASCII too
+// (platform/text/unicode_case.h; the first in byte order when there are
 // several).
 #pragma once
 
