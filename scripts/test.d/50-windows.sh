@@ -5,7 +5,9 @@
 # under Wine (the damaged program files one host process a row, under Wine's
 # heap checks, in shards side by side), and each DLL's version resource read
 # by the Linux library too; then the Linux library's code pages held to a
-# fresh measurement of Wine's (tests/text/oracle/code-pages.sh).
+# fresh measurement of Wine's (tests/text/oracle/code-pages.sh), and its
+# letter case in file names past ASCII to Wine's own, every BMP code point
+# and real lookups (tests/paths/oracle/case-oracle.sh).
 # Every run makes a fresh Wine prefix per width in a temporary folder and
 # stops its wineserver at the end, whatever happens.
 set -euo pipefail
@@ -50,4 +52,6 @@ echo "--- code pages"
 if ! bash tests/text/oracle/code-pages.sh check; then
   failed=1
 fi
+echo "--- letter case in file names, against Wine's"
+bash tests/paths/oracle/case-oracle.sh || failed=1
 exit $failed
