@@ -7,7 +7,8 @@ extern "C" int GPVI_CALL PasteFunc(const char* name, char* output) {
   if (name == nullptr) return 0;
   for (const char* queryName : gpvi::kQueryNames) {
     if (lstrcmpiA(name, queryName) == 0) {
-      // The host's own spelling, not the list's.
+      // The host's own spelling, not the list's. A null `output` both
+      // refuse, here as on Windows: nothing is written.
       lstrcpyA(output, name);
       lstrcatA(output, "();");
       return 0;

@@ -64,6 +64,16 @@ TEST(PasteFunc, NoNameMatchesNothingAndLeavesTheBufferAlone) {
   for (char c : output) ASSERT_EQ(c, kSentinel);
 }
 
+// Windows' lstrcpyA and lstrcatA refuse a null buffer, so the DLL writes
+// nothing and returns 0; the Linux library does the same.
+TEST(PasteFunc, ANullBufferIsRefusedWithoutACrash) {
+  const auto paste = LoadedLibrary::Get().Paste();
+  EXPECT_EQ(paste("TQGetPanoComments", nullptr), 0);
+  EXPECT_EQ(paste("tqgetforgeoriginalfilename", nullptr), 0);
+  EXPECT_EQ(paste("no such query", nullptr), 0);
+  EXPECT_EQ(paste(nullptr, nullptr), 0);
+}
+
 TEST(PasteFunc, ASecondCallRewritesFromTheStartOrLeavesTheFirstText) {
   std::array<char, 40> output{};
   output.fill(kSentinel);

@@ -70,4 +70,32 @@ TEST(TextFunctions, CopyAndAppendWriteTheTextAndItsTerminatorOnly) {
   EXPECT_EQ(buffer[3], 's');
 }
 
+// Null texts, as Windows' own functions take them under Wine
+// (tests/text/oracle/compare-text-functions.sh): the copy and the append
+// write nothing and give null with last error 87; the comparison orders
+// null first and leaves the last error alone.
+TEST(TextFunctions, NullTextsAreRefusedAsOnWindows) {
+  std::array<char, 8> buffer{};
+  buffer.fill(kSentinel);
+  buffer.back() = '\0';
+  const std::string before(buffer.data());
+  const auto refused = [&](LPSTR result) {
+    const bool asOnWindows = result == nullptr && GetLastError() == ERROR_INVALID_PARAMETER &&
+                             std::string(buffer.data()) == before;
+    SetLastError(0);
+    return asOnWindows;
+  };
+  EXPECT_TRUE(refused(lstrcpyA(nullptr, "abc")));
+  EXPECT_TRUE(refused(lstrcpyA(buffer.data(), nullptr)));
+  EXPECT_TRUE(refused(lstrcpyA(nullptr, nullptr)));
+  EXPECT_TRUE(refused(lstrcatA(nullptr, "();")));
+  EXPECT_TRUE(refused(lstrcatA(buffer.data(), nullptr)));
+
+  SetLastError(1234);
+  EXPECT_LT(lstrcmpiA(nullptr, "a"), 0);
+  EXPECT_GT(lstrcmpiA("a", nullptr), 0);
+  EXPECT_EQ(lstrcmpiA(nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), 1234U);
+}
+
 }  // namespace

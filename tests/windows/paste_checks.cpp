@@ -1,5 +1,7 @@
 #include "paste_checks.h"
 
+#include <windows.h>
+
 #include <array>
 #include <string>
 
@@ -30,6 +32,13 @@ void RunPasteChecks(const LibraryExports& library, TestReport& report) {
     if (entry.matches) report.CheckText(output.data(), expected, label);
     report.Check(untouched, label + " writes beyond its call text");
   }
+  // Windows' lstrcpyA and lstrcatA refuse a null buffer with last error 87:
+  // nothing is written, and PasteFunc returns 0 (so does the Linux library).
+  SetLastError(ERROR_SUCCESS);
+  report.Check(paste("TQGetPanoComments", nullptr) == 0, "PasteFunc(name, NULL) returns nonzero");
+  const DWORD error = GetLastError();
+  report.Check(error == ERROR_INVALID_PARAMETER,
+               "PasteFunc(name, NULL) leaves last error " + std::to_string(error));
   // Every query name, by the catalogue, with room for exactly its call text.
   for (const char* name : kQueryNames) {
     const std::string expected = std::string(name) + "();";

@@ -5,7 +5,8 @@
 #include "platform/win32_functions.h"
 
 // Whole-text comparison that ignores the case of ASCII letters; other bytes
-// compare by value.
+// compare by value. A null text orders before every other and leaves the
+// last error alone, as under Wine.
 int lstrcmpiA(LPCSTR first, LPCSTR second) noexcept {
   if (first == nullptr || second == nullptr) {
     if (first == second) return 0;
@@ -21,12 +22,24 @@ int lstrcmpiA(LPCSTR first, LPCSTR second) noexcept {
 
 UINT GetACP() noexcept { return CP_UTF8; }
 
+// A null text on either side is refused as Windows refuses it (measured
+// under Wine, tests/text/oracle/compare-text-functions.sh): nothing is
+// written, the last error is 87 and the result null. (Windows also catches
+// a pointer to memory it may not touch; here only null is told apart.)
 LPSTR lstrcpyA(LPSTR destination, LPCSTR source) noexcept {
+  if (destination == nullptr || source == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
   std::memmove(destination, source, std::strlen(source) + 1);
   return destination;
 }
 
 LPSTR lstrcatA(LPSTR destination, LPCSTR source) noexcept {
+  if (destination == nullptr || source == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
   lstrcpyA(destination + std::strlen(destination), source);
   return destination;
 }
