@@ -41,22 +41,6 @@ void Use(const Setting& setting) {
   }
 }
 
-const char* KindLabel(ExportKind kind) {
-  switch (kind) {
-    case ExportKind::Paste:
-      return "paste";
-    case ExportKind::InstallPath:
-      return "install path";
-    case ExportKind::StringField:
-      return "string";
-    case ExportKind::Numeric:
-      return "numeric";
-    case ExportKind::AboutVersion:
-      return "about";
-  }
-  return "";
-}
-
 }  // namespace
 
 bool PrintStackUse(const Fixtures& fixtures) {
@@ -67,7 +51,7 @@ bool PrintStackUse(const Fixtures& fixtures) {
   std::map<std::string, std::size_t> largest;
   bool allAnswered = true;
   for (const ExportEntry& entry : kExportCatalogue) {
-    std::printf("%-28s %-13s", std::string(entry.name).c_str(), KindLabel(entry.kind));
+    std::printf("%-28s %-13s", std::string(entry.name).c_str(), test::ExportKindLabel(entry.kind));
     for (const Setting& setting : settings) {
       Use(setting);
       const test::FirstCall call = test::FirstCallOnFreshThread(entry.name);
@@ -77,7 +61,7 @@ bool PrintStackUse(const Fixtures& fixtures) {
         continue;
       }
       std::printf(" %16zu", call.stackBytes);
-      std::size_t& most = largest[KindLabel(entry.kind)];
+      std::size_t& most = largest[test::ExportKindLabel(entry.kind)];
       most = std::max(most, call.stackBytes);
     }
     std::printf("\n");

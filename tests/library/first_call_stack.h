@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "library/loaded_library.h"
+#include "queries/export_catalogue.h"
 #include "support/stack_depth.h"
 
 namespace gpvi::test {
@@ -18,6 +19,23 @@ struct FirstCall {
   std::size_t stackBytes = 0;
   std::string answer;  // the returned text, or what PasteFunc wrote
 };
+
+// How the measurements name each kind of export.
+inline const char* ExportKindLabel(ExportKind kind) {
+  switch (kind) {
+    case ExportKind::Paste:
+      return "paste";
+    case ExportKind::InstallPath:
+      return "install path";
+    case ExportKind::StringField:
+      return "string";
+    case ExportKind::Numeric:
+      return "numeric";
+    case ExportKind::AboutVersion:
+      return "about";
+  }
+  return "";
+}
 
 // The thread's stack: room for the paint and far more.
 inline constexpr std::size_t kRoomyThreadStack = std::size_t{512} * 1024;

@@ -41,7 +41,7 @@ class Largest {
     for (const ExportEntry& entry : kExportCatalogue) {
       const auto found = byExport_.find(std::string(entry.name));
       if (found == byExport_.end()) continue;
-      Most& most = byKind[KindName(entry.kind)];
+      Most& most = byKind[ExportKindLabel(entry.kind)];
       if (found->second.bytes > most.bytes) most = found->second;
     }
     for (const auto& [kind, most] : byKind) {
@@ -54,21 +54,6 @@ class Largest {
     std::size_t bytes = 0;
     std::string road;
   };
-  static std::string KindName(ExportKind kind) {
-    switch (kind) {
-      case ExportKind::Paste:
-        return "paste";
-      case ExportKind::InstallPath:
-        return "install path";
-      case ExportKind::StringField:
-        return "string";
-      case ExportKind::Numeric:
-        return "numeric";
-      case ExportKind::AboutVersion:
-        return "about";
-    }
-    return "";
-  }
   std::map<std::string, Most> byExport_;
 };
 
