@@ -1,7 +1,7 @@
 // The stack each export takes from its caller, in the library as a user
 // builds it (tests/stack/probe builds this program beside it: Release, no
 // sanitizers, the library taken in as a subproject). Every export of every
-// scenario, and of the names and Win.ini files that take the rarer roads, is
+// scenario, and of the names and Win.ini files that take the rarer paths through the code, is
 // called once, the first call on a fresh thread, with the stack below the
 // call painted: none may take more than the 16 KiB the header promises.
 // Then every export runs on a thread of 32 KiB, Python's smallest, where
@@ -32,9 +32,9 @@ constexpr char kNoEntry[] = "No Win.ini entry found";
 // The most each kind of export took over a test, and where.
 class Largest {
  public:
-  void Note(std::string_view exportName, std::size_t bytes, const std::string& road) {
+  void Note(std::string_view exportName, std::size_t bytes, const std::string& where) {
     Most& most = byExport_[std::string(exportName)];
-    if (bytes > most.bytes) most = {bytes, road};
+    if (bytes > most.bytes) most = {bytes, where};
   }
   void Print() const {
     std::map<std::string, Most> byKind;
@@ -45,26 +45,26 @@ class Largest {
       if (found->second.bytes > most.bytes) most = found->second;
     }
     for (const auto& [kind, most] : byKind) {
-      std::printf("largest, %-12s %6zu bytes (%s)\n", kind.c_str(), most.bytes, most.road.c_str());
+      std::printf("largest, %-12s %6zu bytes (%s)\n", kind.c_str(), most.bytes, most.where.c_str());
     }
   }
 
  private:
   struct Most {
     std::size_t bytes = 0;
-    std::string road;
+    std::string where;
   };
   std::map<std::string, Most> byExport_;
 };
 
 // Every export once, each within the budget; the answers, by export name.
-std::map<std::string, std::string> MeasureEveryExport(const std::string& road, Largest& largest) {
+std::map<std::string, std::string> MeasureEveryExport(const std::string& where, Largest& largest) {
   std::map<std::string, std::string> answers;
   for (const ExportEntry& entry : kExportCatalogue) {
     const FirstCall call = FirstCallOnFreshThread(entry.name);
     EXPECT_TRUE(call.ran) << "no thread for " << entry.name;
-    EXPECT_LE(call.stackBytes, kStackBudget) << entry.name << ", " << road;
-    largest.Note(entry.name, call.stackBytes, road);
+    EXPECT_LE(call.stackBytes, kStackBudget) << entry.name << ", " << where;
+    largest.Note(entry.name, call.stackBytes, where);
     answers[std::string(entry.name)] = call.answer;
   }
   return answers;
@@ -79,7 +79,7 @@ TEST(StackOfEveryQuery, EveryScenarioStaysWithinTheBudget) {
     const ScopedCurrentPath restore;
     fs::current_path(install.base());
     const auto answers = MeasureEveryExport(scenario.title, largest);
-    // The answers show that each call took the road the scenario lays out.
+    // The answers show that each call took the path the scenario lays out.
     for (const Check& check : scenario.checks) {
       if (check.where == Platforms::WindowsOnly) continue;
       EXPECT_EQ(answers.at(check.exportName),
@@ -91,7 +91,7 @@ TEST(StackOfEveryQuery, EveryScenarioStaysWithinTheBudget) {
 }
 
 // A Wine prefix whose drive C: holds the three programs in C:\Quorvel.
-class WinePrefixRoads : public ::testing::Test {
+class WinePrefixForms : public ::testing::Test {
  protected:
   void SetUp() override {
     fs::create_directories(prefix_ / "dosdevices");
@@ -102,20 +102,20 @@ class WinePrefixRoads : public ::testing::Test {
     }
   }
 
-  struct Road {
+  struct Form {
     std::string title;
     std::string winIni;   // the bytes of Win.ini
     fs::path current;     // the current folder, relative to the prefix
     bool found = true;    // the programs are found
   };
 
-  void MeasureRoad(const Road& road) {
-    SCOPED_TRACE(road.title);
-    install_.WriteIni(road.winIni);
+  void MeasureForm(const Form& form) {
+    SCOPED_TRACE(form.title);
+    install_.WriteIni(form.winIni);
     const ScopedCurrentPath restore;
-    fs::current_path(prefix_ / road.current);
-    const auto answers = MeasureEveryExport(road.title, largest_);
-    EXPECT_EQ(answers.at("TQGetPanoCompanyName"), road.found ? "found" : kNoEntry);
+    fs::current_path(prefix_ / form.current);
+    const auto answers = MeasureEveryExport(form.title, largest_);
+    EXPECT_EQ(answers.at("TQGetPanoCompanyName"), form.found ? "found" : kNoEntry);
   }
 
   TempInstall install_;
@@ -128,9 +128,9 @@ std::string InstallDirectoryIni(const std::string& directory) {
   return "[Quorvel Install]\r\nInstallDirectory=" + directory + "\r\n";
 }
 
-TEST_F(WinePrefixRoads, EveryFormOfNameStaysWithinTheBudget) {
+TEST_F(WinePrefixForms, EveryFormOfNameStaysWithinTheBudget) {
   const std::string unixPath = (prefix_ / "drive_c/Quorvel").string();
-  const Road roads[] = {
+  const Form forms[] = {
       {"drive letter", InstallDirectoryIni(R"(C:\Quorvel)"), ""},
       {"another letter case", InstallDirectoryIni(R"(c:\QUORVEL)"), ""},
       {"verbatim", InstallDirectoryIni(R"(\\?\C:\Quorvel)"), ""},
@@ -143,21 +143,21 @@ TEST_F(WinePrefixRoads, EveryFormOfNameStaysWithinTheBudget) {
       {"a share", InstallDirectoryIni(R"(\\server\share\Quorvel)"), "", false},
       {"a missing folder", InstallDirectoryIni(R"(C:\Missing\Quorvel)"), "", false},
   };
-  for (const Road& road : roads) MeasureRoad(road);
+  for (const Form& form : forms) MeasureForm(form);
   largest_.Print();
 }
 
-TEST_F(WinePrefixRoads, EveryFormOfWinIniStaysWithinTheBudget) {
+TEST_F(WinePrefixForms, EveryFormOfWinIniStaysWithinTheBudget) {
   const std::string plain = InstallDirectoryIni(R"(C:\Quorvel)");
   std::string utf16 = "\xFF\xFE";
   for (const char c : plain) utf16 += std::string{c, '\0'};
-  const Road roads[] = {
+  const Form forms[] = {
       {"a byte-order mark, UTF-8", "\xEF\xBB\xBF" + plain, ""},
       {"a byte-order mark, UTF-16", utf16, ""},
       {"longer than a read from the stack", std::string(4000, ';') + "\r\n" + plain, ""},
       {"one long line", plain + std::string(100'000, 'x'), ""},
   };
-  for (const Road& road : roads) MeasureRoad(road);
+  for (const Form& form : forms) MeasureForm(form);
 
   // No Win.ini in a folder that is not there either, and a folder in its
   // place: both are looked at to say why.
@@ -173,7 +173,7 @@ TEST_F(WinePrefixRoads, EveryFormOfWinIniStaysWithinTheBudget) {
 // Python's threading.stack_size(32768) is a stack of this size.
 constexpr std::size_t kPythonSmallestStack = 32768;
 
-TEST_F(WinePrefixRoads, EveryExportRunsOnAThirtyTwoKiBStack) {
+TEST_F(WinePrefixForms, EveryExportRunsOnAThirtyTwoKiBStack) {
   install_.WriteIni(InstallDirectoryIni(R"(c:\quorvel)"));
   const LoadedLibrary& library = LoadedLibrary::Get();
   for (const char* name : kQueryNames) {

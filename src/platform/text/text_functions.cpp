@@ -25,7 +25,7 @@ UINT GetACP() noexcept { return CP_UTF8; }
 // A null text on either side is refused as Windows refuses it (measured
 // under Wine, tests/text/oracle/compare-text-functions.sh): nothing is
 // written, the last error is 87 and the result null. (Windows also catches
-// a pointer to memory it may not touch; here only null is told apart.)
+// a pointer to memory it may not touch; here only null is recognised.)
 LPSTR lstrcpyA(LPSTR destination, LPCSTR source) noexcept {
   if (destination == nullptr || source == nullptr) {
     SetLastError(ERROR_INVALID_PARAMETER);

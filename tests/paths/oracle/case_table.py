@@ -24,7 +24,7 @@ case-oracle.sh runs case_oracle.exe under Wine and this script on its output:
       checks under Wine (WINE running ORACLE, case_oracle.exe) what the
       library relies on besides the table: how a Unix name that is not UTF-8
       reads and matches, that names are not normalised, which entry opens
-      when several match (told, not checked), and that Win.ini's section and
+      when several match (printed, not checked), and that Win.ini's section and
       key names fold ASCII letters only
 """
 import os
@@ -240,7 +240,7 @@ def facts(drive, wine, oracle):
     make_files(os.path.join(drive, "several"), several)
     first_listed = os.listdir(os.path.join(os.fsencode(drive), b"several"))[0]
     chosen = opened("C:\\several\\\u00fcBER")
-    print(f"told: of {[n.decode() for n in several]} asked as \u00fcBER Wine opened "
+    print(f"note: of {[n.decode() for n in several]} asked as \u00fcBER Wine opened "
           f"{chosen.decode() if chosen else None}; first listed {first_listed.decode()}, "
           f"first in byte order {min(several).decode()}")
 
