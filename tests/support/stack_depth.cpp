@@ -14,11 +14,13 @@ namespace {
 constexpr unsigned char kPaint = 0xA5;
 
 // The paint and the scan read and write the stack below the caller's frames
-// as plain bytes, so no sanitizer may take them for the frames of others.
+// as plain bytes, so no sanitizer may take them for the frames of others
+// (the GNU spelling, which GCC and clang both take).
+#define GPVI_STACK_PAINTER __attribute__((noinline, no_sanitize("address", "thread")))
 
 // Paints `bytes` below this frame and gives their lowest address. The area
 // is left when this returns, so the call that follows runs over it.
-[[gnu::noinline, gnu::no_sanitize("address", "thread")]]
+GPVI_STACK_PAINTER
 std::uintptr_t Paint(std::size_t bytes) {
   // alloca probes each page as it goes, so a Windows stack is committed down
   // to the bottom of the area.
@@ -28,7 +30,7 @@ std::uintptr_t Paint(std::size_t bytes) {
 }
 
 // The lowest address from `low` up that no longer holds the paint.
-[[gnu::noinline, gnu::no_sanitize("address", "thread")]]
+GPVI_STACK_PAINTER
 std::uintptr_t LowestTouched(std::uintptr_t low, std::size_t bytes) {
   // NOLINTNEXTLINE(performance-no-int-to-ptr): the address Paint gave
   const auto* area = reinterpret_cast<const volatile unsigned char*>(low);
@@ -39,7 +41,7 @@ std::uintptr_t LowestTouched(std::uintptr_t low, std::size_t bytes) {
 
 }  // namespace
 
-[[gnu::noinline, gnu::no_sanitize("address", "thread")]]
+GPVI_STACK_PAINTER
 std::size_t StackBytesOfCall(void (*call)(void*), void* context, std::size_t painted) {
   // Where this frame ends, as near as C++ can tell: the call's frames start
   // right below it.
