@@ -1,9 +1,10 @@
 // The stack each export takes from its caller, in the library as a user
 // builds it (tests/stack/probe builds this program beside it: Release, no
 // sanitizers, the library taken in as a subproject). Every export of every
-// scenario, and of the names and Win.ini files that take the rarer paths through the code, is
-// called once, the first call on a fresh thread, with the stack below the
-// call painted: none may take more than the 16 KiB the header promises.
+// scenario, and of the names and Win.ini files that take the rarer paths
+// through the code, is called once, the first call on a fresh thread, with
+// the stack below the call painted: none may take more than the 16 KiB the
+// header promises.
 // Then every export runs on a thread of 32 KiB, Python's smallest, where
 // taking more than the thread has is a crash.
 #include <gtest/gtest.h>

@@ -94,7 +94,8 @@ struct ForgetOnReturn {
   gpvi::version::HandOver(fileName, *raw);
   SetLastError(ERROR_SUCCESS);
   // Texts converted, at most 64 KiB of raw data: well inside a DWORD.
-  return static_cast<DWORD>(gpvi::version::QueryBlockBytes(static_cast<std::uint32_t>(raw->size())));
+  const auto rawSize = static_cast<std::uint32_t>(raw->size());
+  return static_cast<DWORD>(gpvi::version::QueryBlockBytes(rawSize));
 }
 
 // The data call's own walk of the open file `fd`, the block laid out.
