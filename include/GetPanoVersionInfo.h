@@ -49,7 +49,10 @@
  *   ""                        the item is empty or missing and there is no
  *                             PNInfoString (or it is exactly "FAILURE").
  *
- * Stack. A query needs at most 16 KiB of the calling thread's stack on Linux.
+ * Stack. A query needs at most 16 KiB of the calling thread's stack on Linux
+ * (about 10 KiB measured). On Windows a version query took about 11 KiB
+ * under Wine, Windows' own functions included, of which the DLL's own
+ * frames are about 9.5 KiB; the install path query about 3.5 KiB.
  *
  * On 32-bit Windows every export is __stdcall (WINAPI) and exported without
  * decoration; elsewhere there is one calling convention. Ordinals: PasteFunc
