@@ -15,8 +15,10 @@ export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml=${GPVI_WINE_OVERRIDES:+;$GPVI_WINE_OVERRIDES}"
 unset DISPLAY WAYLAND_DISPLAY
 # Wine takes the ANSI code page from the locale; C.UTF-8 (always present)
-# gives en-US and 1252, which the Windows-only expectations assume.
-export LC_ALL=C.UTF-8
+# gives en-US and 1252, which the Windows-only expectations assume. A test
+# of another code page names its locale in GPVI_WINE_LOCALE (and LOCPATH
+# where the machine lacks it).
+export LC_ALL=${GPVI_WINE_LOCALE:-C.UTF-8}
 
 if [ -z "${WINEPREFIX:-}" ]; then
   WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/gpvi-wine.XXXXXX")
