@@ -1,17 +1,21 @@
 """Checks what the installer test's runs answered.
 
 usage:
-  check_answers.py win-ini WIN_INI EXPECTED
+  check_answers.py win-ini WIN_INI EXPECTED CODEC
       the bytes the installer left in win.ini: no byte-order mark, CRLF line
-      ends, the install section's two values in Windows-1252
-  check_answers.py installed EXPECTED PROBE LINUX WINDOWS...
-      every query after the install: the Linux panoinfo's --json in UTF-8,
-      each panoinfo.exe's --json in Windows-1252, and the Linux answers from
-      Win.ini equal to what Windows' own GetProfileStringW read (PROBE)
+      ends, the install section's two values in the ANSI code page
+  check_answers.py installed EXPECTED CODEC PROBE LINUX WINDOWS...
+      every query after the install: each panoinfo.exe's --json in the ANSI
+      code page, cut to the bytes Windows cuts it to at the last whole
+      character; the Linux panoinfo's --json the same characters in UTF-8;
+      and the Linux answers from Win.ini equal to what Windows' own
+      GetProfileStringW read (PROBE)
   check_answers.py removed CAUSE LINUX WINDOWS...
       every query after the uninstall (--json --explain): the fixed failure
       text, and the cause the explanation names
-EXPECTED is installer_payload's expected.tsv; LINUX and WINDOWS are JSON files.
+EXPECTED is installer_payload's expected.tsv; CODEC the Python name of the
+ANSI code page the Windows programs ran in (cp1252, cp1251, cp932); LINUX
+and WINDOWS are JSON files.
 """
 import json
 import sys
@@ -19,14 +23,23 @@ import sys
 NO_ENTRY = "No Win.ini entry found"
 
 
-def read_expected(path):
-    """name -> (UTF-8 bytes, Windows-1252 bytes)"""
+def read_expected(path, codec):
+    """name -> (the answer in UTF-8, in the code page), each cut as Windows
+    cuts it: whole characters while their bytes in the code page fit the
+    limit. A character the code page lacks is a fault of the payload."""
     expected = {}
     with open(path, encoding="ascii") as lines:
         for line in lines:
-            name, utf8, cp1252 = line.rstrip("\n").split("\t")
-            unhex = lambda text: b"" if text == "-" else bytes.fromhex(text)
-            expected[name] = (unhex(utf8), unhex(cp1252))
+            name, utf8, limit = line.rstrip("\n").split("\t")
+            text = "" if utf8 == "-" else bytes.fromhex(utf8).decode("utf-8")
+            kept, ansi = "", b""
+            for character in text:
+                encoded = character.encode(codec)
+                if len(ansi) + len(encoded) > int(limit):
+                    break
+                kept += character
+                ansi += encoded
+            expected[name] = (kept.encode("utf-8"), ansi)
     return expected
 
 
@@ -42,10 +55,10 @@ def answers(path):
     return out
 
 
-def check_win_ini(win_ini, expected_path):
+def check_win_ini(win_ini, expected_path, codec):
     problems = []
     data = open(win_ini, "rb").read()
-    expected = read_expected(expected_path)
+    expected = read_expected(expected_path, codec)
     if data[:3] == b"\xef\xbb\xbf" or data[:2] in (b"\xff\xfe", b"\xfe\xff"):
         problems.append("win.ini begins with a byte-order mark")
     if data.replace(b"\r\n", b"").count(b"\n") or data.replace(b"\r\n", b"").count(b"\r"):
@@ -69,9 +82,9 @@ def check_win_ini(win_ini, expected_path):
     return problems
 
 
-def check_installed(expected_path, probe_path, linux_path, windows_paths):
+def check_installed(expected_path, codec, probe_path, linux_path, windows_paths):
     problems = []
-    expected = read_expected(expected_path)
+    expected = read_expected(expected_path, codec)
     probe = {}
     with open(probe_path, "rb") as lines:
         for line in lines.read().decode("ascii").splitlines():
@@ -119,7 +132,7 @@ def main():
     if mode == "win-ini":
         problems = check_win_ini(*args)
     elif mode == "installed":
-        problems = check_installed(args[0], args[1], args[2], args[3:])
+        problems = check_installed(args[0], args[1], args[2], args[3], args[4:])
     elif mode == "removed":
         problems = check_removed(args[0], args[1], args[2:])
     else:
