@@ -143,6 +143,17 @@ struct NumberedLine {
   std::uint64_t number = 0;
 };
 
+// The ANSI code page a Linux profile read took a value's reading from: the
+// environment variable and locale that chose it, and the value's bytes
+// when they were decoded from it (empty when it only counted the bytes).
+struct CodePageRead {
+  unsigned codePage = 0;
+  std::string variable;  // LC_ALL, LC_CTYPE, LANG; empty: none is set
+  std::string locale;
+  bool installed = false;  // this machine has that locale
+  std::string raw;
+};
+
 // One profile read.
 struct ProfileRead {
   std::string path;  // empty: there is none (no HOME, or too long)
@@ -157,6 +168,7 @@ struct ProfileRead {
   std::string key;
   bool fromFile = false;  // the answer is the file's text, not the default
   std::string text;       // the answer
+  std::optional<CodePageRead> codePage;
   std::uint32_t lastError = 0;
 };
 
@@ -229,6 +241,11 @@ class Road {
   void KeyFound(std::string_view line, std::uint64_t lineNumber, bool hasValue) {
     pending_.keyLine = NumberedLine{std::string(line), lineNumber};
     pending_.keyHasValue = hasValue;
+  }
+  void CodePageUsed(unsigned codePage, std::string_view variable, std::string_view locale,
+                    bool installed, std::string_view raw) {
+    pending_.codePage =
+        CodePageRead{codePage, std::string(variable), std::string(locale), installed, std::string(raw)};
   }
   // Ends the read: the text given, from the file or the default.
   void ProfileAnswered(std::string_view /*section*/, std::string_view key, bool fromFile,

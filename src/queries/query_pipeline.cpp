@@ -24,7 +24,7 @@ void ExtractNumericVersion(const FileVersionReader& reader, std::span<char> valu
 
 // "ProductVersion" followed at once by "FileVersion", cut to fit `value`.
 void ExtractAboutVersion(const FileVersionReader& reader, std::span<char> value) noexcept {
-  std::array<char, kValueCapacity> fileVersion{};
+  std::array<char, AnsiRoom(kValueCapacity)> fileVersion{};
   reader.QueryString("ProductVersion", value);
   reader.QueryString("FileVersion", fileVersion);
   AppendFitting(value, fileVersion.data());
@@ -47,8 +47,11 @@ void Extract(std::string_view versionKey, const FileVersionReader& reader,
 // The install directory: Win.ini's text, or "No Win.ini entry found". Each
 // kind's query stays a function of its own: RunQuery only picks one.
 [[gnu::noinline]] const char* RunInstallPathQuery(
-    std::span<char, kReadCapacity> installPath) noexcept {
-  // Not cleared first: the profile read always leaves a terminated text.
+    std::span<char, AnsiRoom(kReadCapacity)> installPath) noexcept {
+  // Cleared first: where a double-byte character does not fit, Wine's
+  // GetProfileStringA leaves the byte before its terminator unwritten,
+  // which would show an earlier answer's byte there.
+  std::memset(installPath.data(), 0, installPath.size());
   ReadInstallDirectory(kNoWinIniEntry, installPath);
   return installPath.data();
 }

@@ -10,9 +10,9 @@ namespace gpvi {
 
 // One export's result buffers, static storage for the library's life.
 struct QueryBuffers {
-  char value[kValueCapacity];
-  char path[kValueCapacity];
-  char info[kReadCapacity];
+  char value[AnsiRoom(kValueCapacity)];
+  char path[AnsiRoom(kValueCapacity)];
+  char info[AnsiRoom(kReadCapacity)];
 };
 
 // Runs the query `entry` describes on `buffers`, the install path query

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <new>
 
-#include "platform/text/bounded_text.h"
 #include "platform/module_file.h"
 #include "platform/version_path.h"
 
@@ -16,7 +15,9 @@ bool FileVersionReader::Load(const char* moduleName) noexcept {
   codePage = kDefaultCodePage;
   FixedRecord() = VS_FIXEDFILEINFO{};
 
-  char filePath[MAX_PATH];  // FindModuleFile writes a terminated name when it succeeds
+  // FindModuleFile writes a terminated name when it succeeds: at most a
+  // path Windows fits in MAX_PATH bytes, as long as its UTF-8 is on Linux.
+  char filePath[AnsiRoom(MAX_PATH)];
   if (!FindModuleFile(moduleName, filePath)) return false;
 
   DWORD unused = 0;

@@ -7,11 +7,13 @@
 #include <memory>
 #include <span>
 
+#include "platform/text/bounded_text.h"
 #include "platform/win32.h"
 
 namespace gpvi {
 
-// Bytes a value buffer holds, terminator included.
+// Bytes a value buffer holds, terminator included, counted as Windows
+// counts them; the buffer for one is AnsiRoom(kValueCapacity) bytes.
 inline constexpr std::size_t kValueCapacity = 260;
 
 // Users read the fixed record's fields straight from the reader, and only

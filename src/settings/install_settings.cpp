@@ -1,7 +1,6 @@
 #include "settings/install_settings.h"
 
 #include "platform/win32.h"
-#include "platform/text/bounded_text.h"
 
 namespace gpvi {
 namespace {
@@ -9,13 +8,13 @@ namespace {
 void ReadSetting(const char* key, const char* defaultText, std::span<char> destination) {
   // The count read is not needed: the text is always terminated.
   GetProfileStringA(kInstallSection, key, defaultText, destination.data(),
-                    static_cast<DWORD>(destination.size()));
+                    static_cast<DWORD>(AnsiCapacity(destination.size())));
 }
 
 }  // namespace
 
 void ReadInstallDirectory(const char* defaultText, std::span<char> destination) {
-  ReadSetting(kInstallDirectoryKey, defaultText, destination.first(kReadCapacity));
+  ReadSetting(kInstallDirectoryKey, defaultText, destination.first(AnsiRoom(kReadCapacity)));
 }
 
 void ComposeTargetPath(const char* targetFileName, std::span<char> pathBuffer) {
@@ -26,7 +25,7 @@ void ComposeTargetPath(const char* targetFileName, std::span<char> pathBuffer) {
 }
 
 void ReadInfoFallback(std::span<char> destination) {
-  ReadSetting(kInfoFallbackKey, kMissingSettingText, destination.first(kReadCapacity));
+  ReadSetting(kInfoFallbackKey, kMissingSettingText, destination.first(AnsiRoom(kReadCapacity)));
 }
 
 }  // namespace gpvi

@@ -5,9 +5,12 @@
 #include <cstddef>
 #include <span>
 
+#include "platform/text/bounded_text.h"
+
 namespace gpvi {
 
-// Bytes every profile read may fill, terminator included.
+// Bytes every profile read may fill, terminator included, counted as
+// Windows counts them; a buffer for one holds AnsiRoom(kReadCapacity).
 inline constexpr std::size_t kReadCapacity = 131;
 
 inline constexpr char kInstallSection[] = "Quorvel Install";
@@ -16,7 +19,7 @@ inline constexpr char kInfoFallbackKey[] = "PNInfoString";
 inline constexpr char kMissingSettingText[] = "FAILURE";
 
 // The install directory, or `defaultText` when Win.ini names none.
-// `destination` holds at least kReadCapacity bytes.
+// `destination` holds at least AnsiRoom(kReadCapacity) bytes.
 void ReadInstallDirectory(const char* defaultText, std::span<char> destination);
 
 // The install directory (or "FAILURE") directly followed by `targetFileName`.

@@ -12,6 +12,7 @@
 #include "library/loaded_library.h"
 #include "library/temp_install.h"
 #include "support/pe_writer.h"
+#include "support/scoped_state.h"
 
 namespace gpvi::test {
 namespace {
@@ -47,18 +48,15 @@ std::string Repeat(char c, std::size_t n) { return std::string(n, c); }
 // The rows whose text is long are made for the scratch folder's length,
 // which the test learns first: see Rows().
 std::vector<Row> Rows(std::size_t baseLength) {
-  // The install path is "{base}\" and the folder; 130 bytes fit.
-  const std::size_t room = 130 - baseLength - 1;
-  // A folder of "ö"s whose Windows-1252 form fits, whose UTF-8 form does not.
-  const std::size_t letters = room / 2 + 1;
+  // The install path is "{base}\" and the folder; 130 bytes of Windows-1252
+  // fit, and so do their characters here, twice as many bytes in UTF-8.
+  const std::size_t letters = 130 - baseLength - 1;
   std::string long1252;
   std::string longUtf8;
   for (std::size_t i = 0; i < letters; ++i) {
     long1252 += '\xF6';
     longUtf8 += "\xC3\xB6";
   }
-  std::string longCut;
-  for (std::size_t i = 0; i < room / 2; ++i) longCut += "\xC3\xB6";
   return {
       {.title = "an installer's Windows-1252",
        .folderInIni = k1252Folder,
@@ -98,28 +96,27 @@ std::vector<Row> Rows(std::size_t baseLength) {
        .encoding = Encoding::kUtf16LeMark,
        .installPath = "{base}\\" + kUtf8Folder,
        .fallback = kInfoUtf8},
-      // The fallback's 130 bytes: "ö" is two of them in UTF-8, one in 1252.
-      {.title = "a fallback cut before a character",
+      // The fallback's 130 bytes, as Windows counts them: "ö" is one of
+      // them in 1252, though two here.
+      {.title = "a fallback whose last character just fits",
        .folderInIni = "Quorvel",
        .folderOnDisk = "Quorvel",
        .info = Repeat('a', 129) + "\xF6",
        .installPath = "{base}\\Quorvel",
-       .fallback = Repeat('a', 129)},
-      {.title = "a fallback whose last character just fits",
+       .fallback = Repeat('a', 129) + "\xC3\xB6"},
+      {.title = "a fallback cut before a character",
        .folderInIni = "Quorvel",
        .folderOnDisk = "Quorvel",
-       .info = Repeat('a', 128) + "\xF6",
+       .info = Repeat('a', 130) + "\xF6",
        .installPath = "{base}\\Quorvel",
-       .fallback = Repeat('a', 128) + "\xC3\xB6"},
-      // The buffer holds 130 bytes of UTF-8, fewer characters than of
-      // Windows-1252: such a path is cut, as a longer one is on Windows.
-      {.title = "a path whose UTF-8 form does not fit",
+       .fallback = Repeat('a', 130)},
+      // A path that Windows reads whole is found, whatever its UTF-8 form's length.
+      {.title = "a path of 130 bytes in 1252",
        .folderInIni = long1252,
        .folderOnDisk = longUtf8,
        .info = "x",
-       .installPath = "{base}\\" + longCut,
-       .fallback = "x",
-       .programFound = false},
+       .installPath = "{base}\\" + longUtf8,
+       .fallback = "x"},
   };
 }
 
@@ -144,6 +141,8 @@ std::string Encoded(const std::string& text, Encoding encoding) {
 }
 
 TEST(InstallerWinIni, AnswersInUtf8AndFindsTheFolder) {
+  // A user whose Windows programs write Windows-1252.
+  const ScopedEnv locale("LC_ALL", "C");
   const std::size_t baseLength = TempInstall().base().string().size();
   for (const Row& row : Rows(baseLength)) {
     SCOPED_TRACE(row.title);

@@ -18,6 +18,8 @@ class ScenarioTest : public ::testing::TestWithParam<std::size_t> {};
 TEST_P(ScenarioTest, ExportsAnswerAsTheTableSays) {
   const Scenario& scenario = Scenarios()[GetParam()];
   SCOPED_TRACE(scenario.title);
+  // The table's answers are Windows' in 1252, as for a U.S. English user.
+  const ScopedEnv locale("LC_ALL", "C");
   TempInstall install;
   install.LayOut(scenario);
   const std::string dir = install.installDir().string();

@@ -1,9 +1,10 @@
 // How a value is read out of Win.ini: one table of texts and questions, each
 // row asked through GetProfileStringA over a file, with LF, CRLF and CR-only
-// line ends where the row allows. Rows were checked against Wine's
-// GetPrivateProfileStringA with tests/profile/oracle; the rows where Wine
-// slips, where a line is longer than the reader reads exactly, or where our
-// answer is UTF-8 and Wine's the file's bytes, say so.
+// line ends where the row allows, for a user whose ANSI code page is 1252
+// (profile_code_page_test.cpp has the others). Rows were checked against
+// Wine's GetPrivateProfileStringA with tests/profile/oracle; the rows where
+// Wine slips, where a line is longer than the reader reads exactly, or where
+// our answer is UTF-8 and Wine's in the code page, say so.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -175,8 +176,8 @@ const Row kRows[] = {
     {.name = "NullSection", .ini = "[S]\nKey=v\n", .section = nullptr, .expected = "def"},
     {.name = "NullKey", .ini = "[S]\nKey=v\n", .key = nullptr, .expected = "def"},
     // Without a byte-order mark the answer is UTF-8 too: a value that is
-    // well-formed UTF-8 as it stands, any other read as Windows-1252, as
-    // installers write it. Wine answers the file's bytes.
+    // well-formed UTF-8 as it stands, any other read in the ANSI code page
+    // (1252 here), as installers write it. Wine answers the file's bytes.
     {.name = "InstallerPathInWindows1252", .ini = "[Quorvel Install]\nInstallDirectory=C:\\Program Files (x86)\\Quorvel Systems\\Gr\xF6\xDF" "e\n", .section = "Quorvel Install", .key = "InstallDirectory", .capacity = 131, .expected = "C:\\Program Files (x86)\\Quorvel Systems\\Gr\xC3\xB6\xC3\x9F" "e", .wine = "C:\\Program Files (x86)\\Quorvel Systems\\Gr\xF6\xDF" "e"},
     {.name = "InstallerPunctuationInWindows1252", .ini = "[S]\nKey=Lizenz: M\xFCller GmbH \x97 Z\xFCrich, \x84Pano\x93 8.1\n", .capacity = 131, .expected = "Lizenz: M\xC3\xBCller GmbH \xE2\x80\x94 Z\xC3\xBCrich, \xE2\x80\x9EPano\xE2\x80\x9C 8.1", .wine = "Lizenz: M\xFCller GmbH \x97 Z\xFCrich, \x84Pano\x93 8.1"},
     // The euro sign, bytes the code page leaves undefined (their C1 control),
@@ -194,18 +195,25 @@ const Row kRows[] = {
     // What follows a NUL is lost before the value is looked at.
     {.name = "BytesAfterANulDoNotDecide", .ini = "[S]\nKey=\xC3\xBC\0\xFC\n"sv, .expected = "\xC3\xBC"},
     // The whole value decides, also what does not fit the buffer.
-    {.name = "BytesPastTheBufferDecide", .ini = "[S]\nKey=\xC3\xBC\xFC\n", .capacity = 3, .expected = "\xC3\x83", .wine = "\xC3\xBC"},
-    // Cut where a character starts, the count in bytes.
-    {.name = "Windows1252CutBeforeTwoBytes", .ini = "[S]\nKey=Gr\xF6\xDF" "e\n", .capacity = 4, .expected = "Gr", .wine = "Gr\xF6"},
-    {.name = "Windows1252CutAfterTwoBytes", .ini = "[S]\nKey=Gr\xF6\xDF" "e\n", .capacity = 5, .expected = "Gr\xC3\xB6", .wine = "Gr\xF6\xDF"},
-    {.name = "Windows1252CutBeforeThreeBytes", .ini = "[S]\nKey=a\x80\n", .capacity = 4, .expected = "a", .wine = "a\x80"},
-    {.name = "Windows1252ThreeBytesFit", .ini = "[S]\nKey=a\x80\n", .capacity = 5, .expected = "a\xE2\x82\xAC", .wine = "a\x80"},
+    {.name = "BytesPastTheBufferDecide", .ini = "[S]\nKey=\xC3\xBC\xFC\n", .capacity = 3, .expected = "\xC3\x83\xC2\xBC", .wine = "\xC3\xBC"},
+    // The capacity counts bytes as Windows does, of the code page; each
+    // character comes back whole, in as many bytes of UTF-8 as it takes.
+    {.name = "Windows1252CutAtTheCapacity", .ini = "[S]\nKey=Gr\xF6\xDF" "e\n", .capacity = 4, .expected = "Gr\xC3\xB6", .wine = "Gr\xF6"},
+    {.name = "Windows1252FillsTheCapacity", .ini = "[S]\nKey=Gr\xF6\xDF" "e\n", .capacity = 5, .expected = "Gr\xC3\xB6\xC3\x9F", .wine = "Gr\xF6\xDF"},
+    {.name = "Windows1252OneByteThreeHere", .ini = "[S]\nKey=a\x80" "b\n", .capacity = 3, .expected = "a\xE2\x82\xAC", .wine = "a\x80"},
+    // A value that is UTF-8 counts its own bytes, cut where a character starts.
     {.name = "Utf8CutInsideFourBytes", .ini = "[S]\nKey=a\xF0\x9F\x98\x80\n", .capacity = 5, .expected = "a", .wine = "a\xF0\x9F\x98"},
     {.name = "LineCutInsideACharacterStaysUtf8", .ini = kCutCharacterLine, .capacity = kRoomy, .expected = kCutCharacterUtf8, .wine = kCutCharacterValue},
     {.name = "LineCutInWindows1252KeepsEveryByte", .ini = kCut1252Line, .capacity = kRoomy, .expected = kCut1252Answer, .wine = kCut1252Value},
-    // Byte-order marks: the decoded text is UTF-8, cut where a character starts.
-    {.name = "Utf8MarkCutAtCharacterStart", .ini = "[S]\nKey=abc\xE2\x82\xAC\n", .capacity = 6, .expected = "abc", .form = Form::kUtf8Mark},
-    {.name = "Utf16CutAtCharacterStart", .ini = "[S]\nKey=Gr\xC3\xB6\xC3\x9F" "e\n", .capacity = 4, .expected = "Gr", .form = Form::kUtf16Le},
+    // Byte-order marks: the decoded text is UTF-8, cut where the code page's
+    // form of it is: each character counts the bytes Windows writes for it,
+    // '?' for one the code page lacks (U+8868 here), two for one past
+    // U+FFFF. Wine cuts that last one's two UTF-16 units apart.
+    {.name = "Utf8MarkCountsTheCodePage", .ini = "[S]\nKey=abc\xE2\x82\xAC" "d\n", .capacity = 5, .expected = "abc\xE2\x82\xAC", .form = Form::kUtf8Mark, .wine = "abc\x80"},
+    {.name = "Utf16CountsTheCodePage", .ini = "[S]\nKey=Gr\xC3\xB6\xC3\x9F" "e\n", .capacity = 4, .expected = "Gr\xC3\xB6", .form = Form::kUtf16Le, .wine = "Gr\xF6"},
+    {.name = "Utf16OutsideTheCodePage", .ini = "[S]\nKey=ab\xE8\xA1\xA8" "c\n", .capacity = 4, .expected = "ab\xE8\xA1\xA8", .form = Form::kUtf16Le, .wine = "ab?"},
+    {.name = "Utf16PastUffffCut", .ini = "[S]\nKey=ab\xF0\x9F\x98\x80" "c\n", .capacity = 4, .expected = "ab", .form = Form::kUtf16Le, .wine = "ab?"},
+    {.name = "Utf16PastUffffFits", .ini = "[S]\nKey=ab\xF0\x9F\x98\x80" "c\n", .capacity = 5, .expected = "ab\xF0\x9F\x98\x80", .form = Form::kUtf16Le, .wine = "ab??"},
     // Byte-order marks
     {.name = "Utf8MarkValidTextUnchanged", .ini = "[S]\nKey=\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBB\xBF\n", .expected = "\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\xEF\xBB\xBF", .form = Form::kUtf8Mark},
     // Behind a UTF-8 mark, each broken piece of UTF-8 is one U+FFFD (EF BF BD)
@@ -300,6 +308,8 @@ class ProfileTable : public testing::TestWithParam<Row> {};
 
 TEST_P(ProfileTable, ReadsAsWindowsDoes) {
   const Row& row = GetParam();
+  // A U.S. English user's: the ANSI code page is 1252.
+  const ScopedEnv locale("LC_ALL", "C");
   const ScratchDir dir;
   const auto file = dir.path() / "win.ini";
   const ScopedEnv wininiVariable("WININI", file.string());
@@ -371,27 +381,12 @@ TEST(ProfileBuffer, FilesEitherSideOfTheSmallFileLimit) {
 TEST(ProfileOracle, WriteCases) {
   const char* dir = std::getenv("GPVI_PROFILE_ORACLE_DIR");
   if (dir == nullptr) GTEST_SKIP() << "GPVI_PROFILE_ORACLE_DIR not set";
-  const auto hex = [](const char* text) {
-    if (text == nullptr) return std::string("-");
-    std::string out;
-    for (const char c : std::string_view(text)) {
-      static constexpr char kDigits[] = "0123456789abcdef";
-      out += kDigits[static_cast<unsigned char>(c) >> 4];
-      out += kDigits[static_cast<unsigned char>(c) & 0xF];
-    }
-    return out;
-  };
   int index = 0;
   for (const Row& row : kRows) {
     for (const auto& [label, text] : Variants(row)) {
-      const std::filesystem::path base = std::filesystem::path(dir) / std::to_string(index++);
-      WriteText(base.string() + ".ini", text);
-      WriteText(base.string() + ".args", hex(row.section) + "\n" + hex(row.key) + "\n" +
-                                              hex(row.fallback) + "\n" +
-                                              std::to_string(row.capacity) + "\n");
-      const std::string expected(row.wine.value_or(row.expected));
-      WriteText(base.string() + ".expect", std::string(row.name) + " " + label + "\n" +
-                                                hex(expected.c_str()) + "\n");
+      WriteOracleCase(dir, "C.UTF-8", index++, text, row.section, row.key, row.fallback,
+                      row.capacity, std::string(row.name) + " " + label,
+                      std::string(row.wine.value_or(row.expected)));
     }
   }
 }

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/text/bounded_text.h"
 #include "platform/win32_functions.h"
 #include "support/hostile_win_ini.h"
 #include "support/scoped_state.h"
@@ -52,11 +53,39 @@ inline Answer CheckAnswer(const std::vector<char>& out, DWORD capacity, DWORD co
   return answer;
 }
 
+// The buffer is the room a text of `capacity` bytes of the code page needs
+// here (bounded_text.h), and a guard after it.
 inline Answer Profile(const char* section, const char* key, const char* fallback,
                       DWORD capacity = 64) {
-  std::vector<char> out(capacity + kGuard, kSentinel);
+  const auto room = static_cast<DWORD>(AnsiRoom(capacity));
+  std::vector<char> out(room + kGuard, kSentinel);
   const DWORD count = GetProfileStringA(section, key, fallback, out.data(), capacity);
-  return CheckAnswer(out, capacity, count);
+  return CheckAnswer(out, room, count);
+}
+
+inline std::string Hex(const char* text) {
+  if (text == nullptr) return "-";
+  std::string out;
+  for (const char c : std::string_view(text)) {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    out += kDigits[static_cast<unsigned char>(c) >> 4];
+    out += kDigits[static_cast<unsigned char>(c) & 0xF];
+  }
+  return out;
+}
+
+// Writes one question for tests/profile/oracle/compare-profile.sh, which
+// asks Wine's own function in `locale`: the file, the arguments, and the
+// answer Wine is expected to give, in <dir>/<locale>/<index>.*.
+inline void WriteOracleCase(const std::filesystem::path& dir, const std::string& locale, int index,
+                            std::string_view ini, const char* section, const char* key,
+                            const char* fallback, DWORD capacity, const std::string& label,
+                            const std::string& wine) {
+  const std::filesystem::path base = dir / locale / std::to_string(index);
+  WriteText(base.string() + ".ini", ini);
+  WriteText(base.string() + ".args", Hex(section) + "\n" + Hex(key) + "\n" + Hex(fallback) +
+                                          "\n" + std::to_string(capacity) + "\n");
+  WriteText(base.string() + ".expect", label + "\n" + Hex(wine.c_str()) + "\n");
 }
 
 }  // namespace gpvi::test

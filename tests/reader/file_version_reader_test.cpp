@@ -22,8 +22,8 @@ class ReaderTest : public ::testing::Test {
     return path.string();
   }
 
-  static std::array<char, kValueCapacity> Poisoned() {
-    std::array<char, kValueCapacity> buffer{};
+  static std::array<char, AnsiRoom(kValueCapacity)> Poisoned() {
+    std::array<char, AnsiRoom(kValueCapacity)> buffer{};
     buffer.fill(kPoison);
     return buffer;
   }
@@ -115,23 +115,44 @@ TEST_F(ReaderTest, AKeyTooLongForTheStringPathFindsNothing) {
   EXPECT_EQ(destination, Poisoned());
 }
 
-TEST_F(ReaderTest, LongValuesAreCutAtACharacterStart) {
+// A value is cut where Windows cuts it: at 259 bytes of its form in the
+// user's ANSI code page, before a character that does not fit whole (the
+// DLL under Wine, tests/windows/code_page_probe.cpp, left the first byte
+// of such a character, or one of the two '?' of a character past U+FFFF).
+TEST_F(ReaderTest, LongValuesAreCutWhereWindowsCutsThem) {
   struct Case {
+    const char* locale;  // LC_ALL
     std::string stored;
     std::string expected;
   };
   const std::string a258(258, 'a');
-  for (const Case& c : {Case{std::string(259, 'x'), std::string(259, 'x')},
-                        Case{std::string(300, 'y'), std::string(259, 'y')},
-                        Case{a258 + "\xC2\xA9", a258},
-                        Case{std::string(257, 'b') + "\xE2\x82\xAC", std::string(257, 'b')},
-                        Case{std::string(256, 'c') + "\xE2\x82\xAC", std::string(256, 'c') + "\xE2\x82\xAC"}}) {
+  const std::string table = "\xE8\xA1\xA8";  // 表, two bytes in 932, '?' in 1252
+  const std::string face = "\xF0\x9F\x98\x80";  // U+1F600, "??" in every code page
+  std::string tables129;
+  for (int i = 0; i < 129; ++i) tables129 += table;
+  const std::string cyrillic = "\xD0\x9A";  // К, one byte in 1251
+  std::string cyrillic300;
+  for (int i = 0; i < 300; ++i) cyrillic300 += cyrillic;
+  for (const Case& c : {Case{"C", std::string(259, 'x'), std::string(259, 'x')},
+                        Case{"C", std::string(300, 'y'), std::string(259, 'y')},
+                        Case{"C", a258 + "\xC2\xA9" "b", a258 + "\xC2\xA9"},
+                        Case{"C", std::string(257, 'b') + "\xE2\x82\xAC" "bb", std::string(257, 'b') + "\xE2\x82\xAC" "b"},
+                        Case{"C", a258 + table, a258 + table},
+                        Case{"C", std::string(257, 'c') + face + "c", std::string(257, 'c') + face},
+                        Case{"C", a258 + face, a258},
+                        Case{"ja_JP.UTF-8", a258 + table + "b", a258},
+                        Case{"ja_JP.UTF-8", tables129 + table, tables129},
+                        Case{"ja_JP.UTF-8", std::string(257, 'd') + table + "d", std::string(257, 'd') + table},
+                        Case{"ru_RU.UTF-8", cyrillic300, cyrillic300.substr(0, 2 * 259)},
+                        Case{"ru_RU.UTF-8", a258 + table + "b", a258 + table}}) {
+    const ScopedEnv locale("LC_ALL", c.locale);
     FileVersionReader reader;
     ASSERT_TRUE(reader.Load(
         Write("long.exe", BuildPeWithVersion(TypicalVersion({{"Comments", c.stored}}))).c_str()));
     auto destination = Poisoned();
     reader.QueryString("Comments", destination);
-    EXPECT_EQ(std::string(destination.data()), c.expected) << c.stored.size() << " bytes stored";
+    EXPECT_EQ(std::string(destination.data()), c.expected)
+        << c.stored.size() << " bytes stored, " << c.locale;
   }
 }
 

@@ -19,7 +19,7 @@ class InstallSettingsTest : public ::testing::Test {
   void Ini(const std::string& text) const { std::ofstream(ini_, std::ios::binary) << text; }
 
   static std::string TargetPath(const char* file) {
-    std::array<char, kValueCapacity> path{};
+    std::array<char, AnsiRoom(kValueCapacity)> path{};
     ComposeTargetPath(file, path);
     return path.data();
   }
@@ -53,7 +53,7 @@ TEST_F(InstallSettingsTest, TargetPathIsTheDirectoryTextWithTheFileNameAppended)
 
 TEST_F(InstallSettingsTest, ReadsGiveTheirDefaultsWhenTheSectionIsMissing) {
   Ini("[Elsewhere]\nPNInfoString=not here\n");
-  std::array<char, kReadCapacity> text{};
+  std::array<char, AnsiRoom(kReadCapacity)> text{};
   ReadInfoFallback(text);
   EXPECT_STREQ(text.data(), "FAILURE");
   ReadInstallDirectory("No Win.ini entry found", text);
@@ -62,11 +62,28 @@ TEST_F(InstallSettingsTest, ReadsGiveTheirDefaultsWhenTheSectionIsMissing) {
 
 TEST_F(InstallSettingsTest, NothingIsWrittenPastTheReadCapacity) {
   Ini("[Quorvel Install]\nPNInfoString=" + std::string(200, 'p') + "\n");
-  std::array<char, kReadCapacity + 16> text{};
+  std::array<char, AnsiRoom(kReadCapacity) + 16> text{};
   text.fill('#');
   ReadInfoFallback(text);
   EXPECT_EQ(std::string(text.data()), std::string(130, 'p'));
-  for (std::size_t i = kReadCapacity; i < text.size(); ++i) EXPECT_EQ(text[i], '#') << i;
+  for (std::size_t i = 131; i < text.size(); ++i) EXPECT_EQ(text[i], '#') << i;
+}
+
+// Windows reads 130 bytes of the code page for the directory and has room
+// for the file name after them: so has the path here, whatever the UTF-8
+// form of those characters takes.
+TEST_F(InstallSettingsTest, TheTargetPathHoldsWhatWindowsReads) {
+  const ScopedEnv locale("LC_ALL", "ru_RU.UTF-8");
+  std::string directory1251 = "C:\\";
+  std::string directoryUtf8 = "C:\\";
+  for (int i = 0; i < 126; ++i) {
+    directory1251 += '\xCA';  // К
+    directoryUtf8 += "\xD0\x9A";
+  }
+  Ini("[Quorvel Install]\nInstallDirectory=" + directory1251 + "\xCA\n");
+  EXPECT_EQ(TargetPath("\\quorvel.exe"), directoryUtf8 + "\xD0\x9A\\quorvel.exe");
+  Ini("[Quorvel Install]\nInstallDirectory=" + directory1251 + "\xCA\xCA\n");
+  EXPECT_EQ(TargetPath("\\quorvel.exe"), directoryUtf8 + "\xD0\x9A\\quorvel.exe");
 }
 
 }  // namespace

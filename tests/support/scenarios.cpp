@@ -198,9 +198,9 @@ std::vector<Scenario> MakeScenarios() {
                                 {"ProductName", Repeat('a', 258) + "\xC2\xA9"}})}},
        {{"TQGetPanoComments", Repeat('c', 259)},
         {"TQGetPanoCompanyName", Repeat('n', 259)},
-        // "©" is two bytes in UTF-8 and does not fit; one byte in 1252, it does.
-        {"TQGetPanoProductName", Repeat('a', 258), Platforms::LinuxOnly},
-        {"TQGetPanoProductName", Repeat('a', 258) + "\xC2\xA9", Platforms::WindowsOnly}}});
+        // "©" is one byte in 1252, the code page the tables run in: it
+        // fits, though it takes two here.
+        {"TQGetPanoProductName", Repeat('a', 258) + "\xC2\xA9"}}});
 
   table.push_back({"non-ASCII text comes back in the 8-bit code page", InstallIni(),
                    {{"Pano.exe", TypicalPe({{"LegalCopyright", "\xC2\xA9 2026 Quorvel"},

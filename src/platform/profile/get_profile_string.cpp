@@ -15,6 +15,7 @@
 
 #include "platform/profile/profile_reader.h"
 #include "platform/regular_file.h"
+#include "platform/text/bounded_text.h"
 #include "platform/trace.h"
 #include "platform/win32_functions.h"
 #include "platform/wine_prefix.h"
@@ -93,7 +94,7 @@ void TellOpened(const gpvi::RegularFile& file) {
 DWORD GetProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText,
                         LPSTR returned, DWORD size) noexcept {
   if (returned == nullptr || size == 0) return 0;
-  const std::span<char> out(returned, size);
+  const std::span<char> out(returned, gpvi::AnsiRoom(size));
   char path[PATH_MAX];
   DWORD error = ERROR_FILE_NOT_FOUND;
   if (appName != nullptr && keyName != nullptr && WinIniPath(path)) {
@@ -102,7 +103,8 @@ DWORD GetProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText,
     error = OpenErrorOf(file, path);
     TellOpened(file);
     const auto found = file.fd() >= 0
-                           ? gpvi::profile::ReadValueFromFile(file.fd(), appName, keyName, out)
+                           ? gpvi::profile::ReadValueFromFile(file.fd(), appName, keyName,
+                                                              size, out)
                            : std::nullopt;
     if (found) {
       SetLastError(error);
@@ -111,7 +113,8 @@ DWORD GetProfileStringA(LPCSTR appName, LPCSTR keyName, LPCSTR defaultText,
       return static_cast<DWORD>(*found);
     }
   }
-  const auto count = static_cast<DWORD>(gpvi::profile::CopyDefaultText(defaultText, out));
+  const auto count =
+      static_cast<DWORD>(gpvi::profile::CopyDefaultText(defaultText, size, out));
   SetLastError(error);
   gpvi::trace::Tell<&gpvi::trace::Road::ProfileAnswered>(
       appName != nullptr ? appName : "", keyName != nullptr ? keyName : "", false, returned, error);

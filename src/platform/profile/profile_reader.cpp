@@ -12,7 +12,10 @@
 
 #include "platform/checked_cursor.h"
 #include "platform/regular_file.h"
+#include "platform/text/ansi_code_page.h"
+#include "platform/text/ansi_text.h"
 #include "platform/text/ascii_case.h"
+#include "platform/text/bounded_text.h"
 #include "platform/text/utf8_decoder.h"
 #include "platform/text/utf8_encoding.h"
 #include "platform/trace.h"
@@ -57,6 +60,7 @@ constexpr std::string_view StripQuotes(std::string_view text) {
   return text;
 }
 
+// `text` into `out`, as much as fits with a terminator.
 std::size_t CopyCut(std::string_view text, std::span<char> out) {
   if (out.empty()) return 0;
   const std::size_t count = std::min(text.size(), out.size() - 1);
@@ -194,6 +198,9 @@ class LineReader {
     CountLines(begin_, last);
     begin_ = last;
   }
+
+  // The text is a marked file's, decoded to UTF-8.
+  [[nodiscard]] bool Decoded() const { return encoding_ != Encoding::kBytes; }
 
   // The number of the line Next() gave last, from 1, as an editor counts
   // lines (a CR, an LF or a CRLF ends one). Counted only while a road is
@@ -343,23 +350,42 @@ class LineReader {
   bool afterCr_ = false;
 };
 
-// The answer is in UTF-8, the 8-bit code page here. A value that is
-// well-formed UTF-8 (as every value behind a byte-order mark is once
-// decoded) is taken as it stands; any other is read byte by byte as
-// Windows-1252, which is what a Windows program writes into a Win.ini
-// without a mark, and which the name mapping reads such a name as. The
-// value is the unit: it is what one writer put there in one go (an
-// installer's WriteINIStr, a user's editor), and a file may hold values of
-// both kinds side by side. The whole value decides, before it is cut to
-// the buffer, so that the buffer's size never changes how it reads.
+// Tells the explanation which code page cut or decoded a value, and the
+// value's bytes when it was decoded.
+void TellCodePage(const ansi::CodePageChoice& choice, std::string_view raw) {
+  trace::Report([&](auto& o) {
+    static constexpr std::array<std::string_view, 4> kVariables = {"LC_ALL", "LC_CTYPE", "LANG",
+                                                                   ""};
+    o.CodePageUsed(choice.codePage, kVariables.at(static_cast<std::size_t>(choice.source)),
+                   choice.locale, choice.installed, raw);
+  });
+}
+
+// The answer is in UTF-8, the 8-bit code page here, cut where Windows cuts
+// it: at `capacity` - 1 bytes of the text in the user's ANSI code page,
+// before a character that does not fit whole. `out` holds
+// AnsiRoom(capacity) bytes, enough for any such text in UTF-8.
+//
+// A marked file's text is decoded already, and each of its characters
+// counts the bytes Windows writes for it in the code page. A value of a
+// file without a mark that is well-formed UTF-8 is taken as it stands and
+// counts its own bytes; any other is in the user's ANSI code page, which is
+// what a Windows program writes into a Win.ini without a mark: it counts
+// its own bytes, cut before a lead byte without its trail, and is decoded
+// as Windows decodes it. The value is the unit: it is what one writer put
+// there in one go (an installer's WriteINIStr, a user's editor), and a file
+// may hold values of both kinds side by side. The whole value decides,
+// before it is cut to the buffer, so that the buffer's size never changes
+// how it reads.
 //
 // `lineCut`: the value ends where a line too long to read whole was cut,
-// perhaps inside a character; that piece of one does not make the rest
-// Windows-1252.
-std::size_t CopyAsUtf8(std::string_view value, bool lineCut, std::span<char> out) {
-  // Most values are ASCII: the same in either reading, cut anywhere.
-  if (IsAscii(value)) return CopyCut(value, out);
-  if (out.empty()) return 0;
+// perhaps inside a character; that piece of one is not read.
+std::size_t CopyAsUtf8(std::string_view value, bool lineCut, bool decoded, std::size_t capacity,
+                       std::span<char> out) {
+  if (out.empty() || capacity == 0) return 0;
+  const std::size_t limit = capacity - 1;
+  // Most values are ASCII: the same in every reading, cut anywhere.
+  if (IsAscii(value)) return CopyCut(value.substr(0, limit), out);
   const ByteView bytes(reinterpret_cast<const std::uint8_t*>(value.data()), value.size());
   const auto isContinuation = [&](std::size_t at) {
     const auto byte = bytes.U8(at);
@@ -376,19 +402,32 @@ std::size_t CopyAsUtf8(std::string_view value, bool lineCut, std::span<char> out
       break;
     }
   }
-  const std::size_t room = out.size() - 1;
   std::size_t count = 0;
-  if (IsWellFormedUtf8(utf8)) {
+  if (decoded || IsWellFormedUtf8(utf8)) {
+    count = std::min(utf8.size(), limit);
+    if (decoded && utf8.size() > limit) {
+      // Longer here than the limit, and perhaps not in the code page.
+      const auto choice = ansi::ChooseAnsiCodePage();
+      TellCodePage(choice, {});
+      count = Utf8Within(choice.codePage, utf8, limit);
+    }
     // Cut at the start of a character, never inside one.
-    count = std::min(utf8.size(), room);
     while (count < utf8.size() && count > 0 && isContinuation(count)) --count;
     std::copy_n(utf8.begin(), count, out.begin());
   } else {
-    for (const char c : value) {
-      const Utf8Bytes encoded = EncodeUtf8(Windows1252CodePoint(static_cast<std::uint8_t>(c)));
-      if (encoded.size > room - count) break;
-      std::copy_n(encoded.bytes.begin(), encoded.size, out.subspan(count).begin());
-      count += encoded.size;
+    const auto choice = ansi::ChooseAnsiCodePage();
+    TellCodePage(choice, value);
+    const std::span<char> room = out.first(out.size() - 1);
+    if (choice.codePage == ansi::kUtf8CodePage) {
+      // Windows decodes what is no UTF-8 to U+FFFD, three bytes in this
+      // code page too: the decoded text is what counts, whole characters
+      // of it in `limit` bytes.
+      count = ansi::DecodeToUtf8(choice.codePage, utf8, room.first(limit)).written;
+    } else {
+      const bool whole = !lineCut && value.size() <= limit;
+      const std::string_view kept =
+          whole ? value : value.substr(0, CodePageWithin(choice.codePage, value, limit));
+      count = ansi::DecodeToUtf8(choice.codePage, kept, room).written;
     }
   }
   out[count] = '\0';
@@ -401,7 +440,8 @@ std::size_t CopyAsUtf8(std::string_view value, bool lineCut, std::span<char> out
 std::optional<std::size_t> FindValue(int fd, std::span<std::uint8_t> textRoom,
                                      std::span<std::uint8_t> rawRoom, std::size_t first,
                                      bool atEnd, std::string_view section,
-                                     std::string_view key, std::span<char> out) {
+                                     std::string_view key, std::size_t capacity,
+                                     std::span<char> out) {
   LineReader lines(fd, textRoom, rawRoom, first, atEnd);
   const std::string_view wantedSection = TrimBlanks(section);
   const std::string_view wantedKey = TrimBlanks(key);
@@ -443,7 +483,7 @@ std::optional<std::size_t> FindValue(int fd, std::span<std::uint8_t> textRoom,
     if (NameIs(text.substr(0, equals), wantedKey)) {
       trace::Report([&](auto& o) { o.KeyFound(text, lines.LineNumber(), true); });
       return CopyAsUtf8(StripQuotes(UpToNul(TrimBlanks(text.substr(equals + 1)))), line->cut,
-                        out);
+                        lines.Decoded(), capacity, out);
     }
   }
   return std::nullopt;
@@ -452,25 +492,28 @@ std::optional<std::size_t> FindValue(int fd, std::span<std::uint8_t> textRoom,
 }  // namespace
 
 std::optional<std::size_t> ReadValueFromFile(int fd, std::string_view section,
-                                             std::string_view key, std::span<char> out) {
+                                             std::string_view key, std::size_t capacity,
+                                             std::span<char> out) {
   SmallBuffers small;
   const auto first = ReadAt(fd, 0, std::span(small.text).first(kFirstRead));
   if (!first) return std::nullopt;
   if (*first <= kSmallFileLimit) {
-    return FindValue(fd, small.text, small.raw, *first, true, section, key, out);
+    return FindValue(fd, small.text, small.raw, *first, true, section, key, capacity, out);
   }
   const std::unique_ptr<Buffers> buffers(new (std::nothrow) Buffers);
   if (!buffers) return std::nullopt;
   std::copy_n(small.text.begin(), *first, buffers->text.begin());
-  return FindValue(fd, buffers->text, buffers->raw, *first, false, section, key, out);
+  return FindValue(fd, buffers->text, buffers->raw, *first, false, section, key, capacity, out);
 }
 
-std::size_t CopyDefaultText(const char* text, std::span<char> out) {
+std::size_t CopyDefaultText(const char* text, std::size_t capacity, std::span<char> out) {
   std::string_view value = text == nullptr ? std::string_view() : text;
   // Only spaces, and only at the end, as Windows documents (Wine keeps one
   // space of an all-space default).
   while (!value.empty() && value.back() == ' ') value.remove_suffix(1);
-  return CopyCut(StripQuotes(value), out);
+  value = StripQuotes(value);
+  if (capacity == 0) return 0;
+  return CopyCut(value.substr(0, WholeCharactersWithin(value, capacity - 1)), out);
 }
 
 }  // namespace gpvi::profile

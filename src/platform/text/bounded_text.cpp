@@ -2,30 +2,17 @@
 
 #include <cstring>
 
-#include "platform/win32.h"
-
 namespace gpvi {
-namespace {
 
-constexpr bool IsUtf8Continuation(char c) {
-  return (static_cast<unsigned char>(c) & 0xC0U) == 0x80U;
-}
-
-}  // namespace
-
-std::size_t FittingLength(const char* source, std::size_t capacity) {
-  if (capacity == 0) return 0;
-  const std::size_t limit = capacity - 1;
+std::size_t FittingLength(const char* source, std::size_t room) {
+  if (room == 0) return 0;
   // strnlen stops at the terminator, so a short text is never read past.
-  const std::size_t length = strnlen(source, capacity);
+  const std::size_t length = strnlen(source, room);
+  // No character takes more bytes in an ANSI code page than here: a text
+  // that fits the capacity as it stands fits it there too, and most do.
+  const std::size_t limit = AnsiCapacity(room) - 1;
   if (length <= limit) return length;
-  std::size_t cut = limit;
-  // In a single-byte code page every byte is a character; in UTF-8 a cut
-  // before a continuation byte would split the character it belongs to.
-  if (GetACP() == CP_UTF8) {
-    while (cut > 0 && IsUtf8Continuation(source[cut])) --cut;
-  }
-  return cut;
+  return WholeCharactersWithin({source, length}, limit);
 }
 
 void CopyFitting(std::span<char> destination, const char* source) {
@@ -38,7 +25,15 @@ void CopyFitting(std::span<char> destination, const char* source) {
 void AppendFitting(std::span<char> destination, const char* source) {
   const std::size_t used = strnlen(destination.data(), destination.size());
   if (used >= destination.size()) return;
-  CopyFitting(destination.subspan(used), source);
+  const std::size_t limit = AnsiCapacity(destination.size()) - 1;
+  const std::size_t length = strnlen(source, destination.size() - used);
+  std::size_t kept = length;
+  if (used + length > limit) {
+    const std::size_t taken = AnsiLength({destination.data(), used});
+    kept = taken >= limit ? 0 : WholeCharactersWithin({source, length}, limit - taken);
+  }
+  std::memcpy(destination.data() + used, source, kept);
+  destination[used + kept] = '\0';
 }
 
 }  // namespace gpvi

@@ -1,0 +1,82 @@
+#include "platform/text/ansi_text.h"
+
+#include <cstdint>
+
+#include "platform/text/ansi_code_page.h"
+#include "platform/text/bounded_text.h"
+#include "platform/text/utf8_encoding.h"
+
+namespace gpvi {
+namespace {
+
+// One character of a UTF-8 text: its bytes and code point, or none at all
+// (length 0) where a sequence runs past the text's end.
+struct Character {
+  std::size_t length = 0;
+  char32_t code = 0;
+};
+
+Character CharacterAt(std::string_view text, std::size_t at) {
+  const auto lead = static_cast<std::uint8_t>(text[at]);
+  if (lead < 0x80U) return {1, lead};
+  const std::size_t length = Utf8SequenceLength(text, at);
+  if (length == 0) {
+    // Cut short by the end, or no sequence at all.
+    const std::size_t wanted = lead >= 0xF0U ? 4 : lead >= 0xE0U ? 3 : lead >= 0xC2U ? 2 : 1;
+    return wanted > text.size() - at && lead <= 0xF4U ? Character{} : Character{1, 0xFFFD};
+  }
+  char32_t code = lead & (0x7FU >> length);
+  for (std::size_t i = 1; i < length; ++i) {
+    code = (code << 6U) | (static_cast<std::uint8_t>(text[at + i]) & 0x3FU);
+  }
+  return {length, code};
+}
+
+}  // namespace
+
+std::size_t Utf8Within(unsigned codePage, std::string_view text, std::size_t ansiBytes) noexcept {
+  std::size_t at = 0;
+  std::size_t taken = 0;
+  while (at < text.size()) {
+    const Character c = CharacterAt(text, at);
+    if (c.length == 0) break;
+    const std::size_t width = c.code < 0x80 ? 1 : ansi::AnsiWidth(codePage, c.code);
+    if (width > ansiBytes - taken) break;
+    taken += width;
+    at += c.length;
+  }
+  return at;
+}
+
+std::size_t CodePageWithin(unsigned codePage, std::string_view text, std::size_t bytes) noexcept {
+  const std::size_t limit = text.size() < bytes ? text.size() : bytes;
+  std::size_t at = 0;
+  while (at < limit) {
+    const std::size_t width = ansi::IsLeadByte(codePage, static_cast<std::uint8_t>(text[at])) ? 2 : 1;
+    if (width > limit - at) break;
+    at += width;
+  }
+  return at;
+}
+
+std::size_t AnsiLength(std::string_view text) noexcept {
+  if (IsAscii(text)) return text.size();
+  const unsigned codePage = ansi::ChooseAnsiCodePage().codePage;
+  std::size_t length = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const Character c = CharacterAt(text, at);
+    if (c.length == 0) return length + (text.size() - at);
+    length += c.code < 0x80 ? 1 : ansi::AnsiWidth(codePage, c.code);
+    at += c.length;
+  }
+  return length;
+}
+
+std::size_t WholeCharactersWithin(std::string_view text, std::size_t ansiBytes) noexcept {
+  // No character takes more bytes in an ANSI code page than in UTF-8.
+  if (text.size() <= ansiBytes) return text.size();
+  if (IsAscii(text.substr(0, ansiBytes + 1))) return ansiBytes;
+  return Utf8Within(ansi::ChooseAnsiCodePage().codePage, text, ansiBytes);
+}
+
+}  // namespace gpvi
