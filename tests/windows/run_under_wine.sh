@@ -18,7 +18,8 @@ unset DISPLAY WAYLAND_DISPLAY
 # gives en-US and 1252, which the Windows-only expectations assume. A test
 # of another code page names its locale in GPVI_WINE_LOCALE (and LOCPATH
 # where the machine lacks it).
-export LC_ALL=${GPVI_WINE_LOCALE:-C.UTF-8}
+# (Given to Wine alone: this shell would warn of a locale it lacks.)
+locale=${GPVI_WINE_LOCALE:-C.UTF-8}
 
 if [ -z "${WINEPREFIX:-}" ]; then
   WINEPREFIX=$(mktemp -d "${TMPDIR:-/tmp}/gpvi-wine.XXXXXX")
@@ -33,9 +34,10 @@ fi
 # A new prefix is set up by Wine's own programs, which must see no test
 # override (with version.dll disabled they fail): set it up first.
 if [ -n "${GPVI_WINE_OVERRIDES:-}" ] && [ ! -f "$WINEPREFIX/system.reg" ]; then
-  WINEDLLOVERRIDES="mscoree,mshtml=" timeout 300 "$loader" wineboot.exe --init >/dev/null 2>&1 || true
+  WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=$locale timeout 300 "$loader" wineboot.exe --init \
+    >/dev/null 2>&1 || true
   WINEPREFIX=$WINEPREFIX /usr/lib/wine/wineserver -w 2>/dev/null || true
 fi
 
 # A hang must not eat the CI budget.
-timeout --kill-after=10 300 "$loader" "$@"
+LC_ALL=$locale timeout --kill-after=10 300 "$loader" "$@"
