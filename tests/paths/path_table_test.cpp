@@ -1,7 +1,8 @@
 // Which file an install directory names: one table of Win.ini values, each
 // read with GetProfileStringA, joined with "\Pano.exe" and handed to the
 // version functions in a prefix laid out like Wine's, with the current folder
-// on C:, on a second drive or outside every drive. Each fixture file carries
+// on C:, on a second drive or outside every drive, for a user of the row's
+// locale (LC_ALL; the ANSI code page Win.ini is written in follows it). Each fixture file carries
 // its own name in its Comments string, so the answer says which file was
 // found. The answers are Wine's, measured with tests/paths/oracle/
 // compare-paths.sh over the same table and layout; the rows where we must
@@ -14,12 +15,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/module/resolve_name.h"
+#include "platform/text/bounded_text.h"
 #include "platform/win32.h"
 #include "support/pe_writer.h"
 #include "support/scoped_state.h"
@@ -32,6 +35,8 @@ using namespace std::string_view_literals;
 
 struct Row {
   const char* name;
+  // The user's locale: C.UTF-8 is Windows-1252.
+  const char* locale = "C.UTF-8";
   // The value of "InstallDirectory" as bytes of the file. "{U}" stands for
   // the prefix as a Unix path, "{W}" for the same with backslashes.
   std::string_view value;
@@ -62,6 +67,20 @@ const std::string kCut = "C:\\Program Files\\Quorvel" + [] {
   for (int i = 0; i < 53; ++i) pairs += "\\.";
   return pairs;
 }() + "Xtail";
+
+// Windows-932 and UTF-8 texts of folder names.
+constexpr char kSo932[] = "\x83\x5C";  // ソ, whose trail byte is the backslash
+constexpr char kSoUtf8[] = "\xE3\x82\xBD";
+std::string Repeat(std::string_view text, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += text;
+  return out;
+}
+// 130 bytes of 932, "C:\Program Files\a" and 56 double-byte characters; 185
+// here.
+const std::string k932Folder130 = "C:\\Program Files\\a" + Repeat(kSo932, 56);
+// One character more, across the 130th byte: Windows reads the 129 before it.
+const std::string k932FolderCut = "C:\\Program Files\\" + Repeat(kSo932, 57);
 
 const Row kRows[] = {
     // What a person or an installer writes.
@@ -119,6 +138,18 @@ const Row kRows[] = {
     {.name = "Windows1252LetterCase", .value = "c:\\program files\\m\xDCLLER OPTIK", .wine = "mueller"},
     {.name = "Windows1252LetterCasePastLatin1", .value = "C:\\Program Files\\\x9Cuvre", .wine = "oeuvre"},
     {.name = "SharpSIsNoDoubleS", .value = "C:\\Program Files\\Stra\xDF" "e"},
+    // Other users' code pages: the name decoded whole before it is split,
+    // so a trail byte 0x5C (ソ, 表 in 932; 功 in 950) separates nothing.
+    {.name = "Windows1251", .locale = "ru_RU.UTF-8", .value = "C:\\Program Files\\\xCA\xE2\xEE\xF0\xE2\xE5\xEB \xD1\xE8\xF1\xF2\xE5\xEC\xF1", .wine = "cyrillic"},
+    {.name = "Windows932TrailBytes", .locale = "ja_JP.UTF-8", .value = "C:\\Program Files\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C\x8E\xA6", .wine = "japanese"},
+    {.name = "Windows932Of130Bytes", .locale = "ja_JP.UTF-8", .value = k932Folder130, .wine = "japanese-130"},
+    {.name = "Windows932CutAtACharacter", .locale = "ja_JP.UTF-8", .value = k932FolderCut, .wine = "japanese-cut"},
+    {.name = "Windows1251LetterCase", .locale = "ru_RU.UTF-8", .value = "c:\\program files\\\xEA\xE2\xEE\xF0\xE2\xE5\xEB \xF1\xE8\xF1\xF2\xE5\xEC\xF1", .wine = "cyrillic"},
+    {.name = "Windows932LetterCase", .locale = "ja_JP.UTF-8", .value = "c:\\program files\\\x83\x5C\x83\x74\x83\x67\\\x95\x5C\x8E\xA6", .wine = "japanese"},
+    {.name = "Windows950TrailByte", .locale = "zh_TW.UTF-8", .value = "C:\\Program Files\\\xA5\x5C", .wine = "chinese"},
+    {.name = "Windows949Extension", .locale = "ko_KR.UTF-8", .value = "C:\\Program Files\\\x8C\x63", .wine = "korean"},
+    // A user of 1251 reads an installer's 1252 bytes as Cyrillic, as Wine does.
+    {.name = "Windows1252ReadIn1251", .locale = "ru_RU.UTF-8", .value = "C:\\Program Files\\M\xFCller Optik"},
 
     // Characters Windows does not allow in a file name name nothing, even
     // where Linux holds a folder of that name; ':' inside a name is allowed.
@@ -268,6 +299,13 @@ void LayOut(const fs::path& prefix) {
     plant(fs::path("drive_c/Program Files") / folder, name);
   }
   plant("drive_c/Program Files/\xC2\x81x", "c1");
+  plant("drive_c/Program Files/\xD0\x9A\xD0\xB2\xD0\xBE\xD1\x80\xD0\xB2\xD0\xB5\xD0\xBB "
+        "\xD0\xA1\xD0\xB8\xD1\x81\xD1\x82\xD0\xB5\xD0\xBC\xD1\x81", "cyrillic");
+  plant("drive_c/Program Files/\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/\xE8\xA1\xA8\xE7\xA4\xBA", "japanese");
+  plant("drive_c/Program Files/a" + Repeat(kSoUtf8, 56), "japanese-130");
+  plant("drive_c/Program Files/" + Repeat(kSoUtf8, 56), "japanese-cut");
+  plant("drive_c/Program Files/\xE5\x8A\x9F", "chinese");
+  plant("drive_c/Program Files/\xEB\x98\xA0", "korean");
   // compare-paths.sh runs the probe from host/, as a host program.
   plant("host/FAILURE", "host");
   plant("unix/FAILURE", "failure-cwd");
@@ -334,10 +372,11 @@ TEST_P(PathTable, FindsTheFileWineFinds) {
   const fs::path& prefix = scratch_->path();
   const ScopedEnv winePrefix("WINEPREFIX", prefix.string());
   const ScopedEnv winIni("WININI", std::nullopt);
+  const ScopedEnv locale("LC_ALL", row.locale);
   const ScopedCurrentPath restoreDirectory;
   fs::current_path(prefix / row.cwd);
   WriteText(prefix / "drive_c/windows/win.ini", WinIni(row, prefix));
-  std::string path(260, '\0');
+  std::string path(AnsiRoom(131), '\0');
   if (row.whole) {
     path = Value(row, prefix);
   } else {
@@ -373,9 +412,11 @@ TEST(PathOracle, WriteCases) {
   const fs::path prefix = prefixVariable;
   const fs::path dir = dirVariable;
   LayOut(prefix);
-  int index = 0;
+  // Each locale's rows are numbered from 0.
+  std::map<std::string, int> next;
   for (const Row& row : kRows) {
-    const fs::path base = dir / std::to_string(index++);
+    const fs::path base = dir / row.locale / std::to_string(next[row.locale]++);
+    fs::create_directories(base.parent_path());
     WriteText(base.string() + ".ini", WinIni(row, prefix));
     WriteText(base.string() + ".cwd", WindowsFolder(prefix, row.cwd) + "\n");
     if (row.whole) WriteText(base.string() + ".name", Value(row, prefix));

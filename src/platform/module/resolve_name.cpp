@@ -25,6 +25,7 @@
 #include <utility>
 
 #include "platform/regular_file.h"
+#include "platform/text/ansi_code_page.h"
 #include "platform/text/ascii_case.h"
 #include "platform/text/unicode_case.h"
 #include "platform/text/utf8_encoding.h"
@@ -201,11 +202,13 @@ class FixedPath {
 
 // ---------------------------------------------------------------------------
 // Components. A name that is well-formed UTF-8 is taken as UTF-8 (our 8-bit
-// code page); any other is read byte by byte as Windows-1252, the whole name
-// alike, as a file has one code page: a Win.ini that a Windows program wrote
-// without a byte-order mark holds Windows-1252, and Linux file names under
-// Wine are UTF-8. Only bytes past ASCII change, so the rules below, which
-// look at ASCII bytes alone, read either form.
+// code page), as Linux file names under Wine are; any other is in the user's
+// ANSI code page, the one a Windows program wrote it in (a Win.ini without a
+// byte-order mark holds it), and is decoded whole before it is split at
+// separators: a double-byte character whose trail byte is 0x5C separates
+// nothing. Only bytes past ASCII tell the two apart, so a name is mapped as
+// it stands, and mapped again decoded when a component held such a byte and
+// the name turned out to be no UTF-8 (Map): most names have none.
 
 // The component from `start`, copied into `room` after the place of a '/'
 // as it is scanned, when the room can hold both (`copied`).
@@ -241,38 +244,42 @@ Scanned ScanComponent(std::string_view text, std::size_t start, std::span<char> 
 class Name {
  public:
   explicit Name(std::string_view text) : text_(text) {}
+  Name(const Name&) = delete;
+  Name& operator=(const Name&) = delete;
+
   [[nodiscard]] std::string_view text() const { return text_; }
-  // Decided when a byte past ASCII is first written: most names have none.
-  [[nodiscard]] bool IsWindows1252() const {
+
+  // Told of each component that holds a byte past ASCII; the first decides
+  // whether the name is UTF-8.
+  void SawByteBeyondAscii() const {
     if (!decided_) {
-      windows1252_ = !IsWellFormedUtf8(text_);
       decided_ = true;
+      inCodePage_ = !IsWellFormedUtf8(text_);
     }
-    return windows1252_;
+  }
+  // The mapping read bytes of the user's code page as UTF-8: it must be
+  // done again, after Decode.
+  [[nodiscard]] bool MappedUndecoded() const { return inCodePage_; }
+
+  // From here on the name is its UTF-8 form.
+  void Decode() const {
+    decoded_.resize(ansi::kMaxUtf8PerAnsiByte * text_.size());
+    const auto decoded = ansi::DecodeToUtf8(ansi::AnsiCodePage(), text_, decoded_);
+    decoded_.resize(decoded.written);
+    text_ = decoded_;
+    inCodePage_ = false;
   }
 
  private:
-  std::string_view text_;
+  mutable std::string_view text_;
+  mutable std::string decoded_;
   mutable bool decided_ = false;
-  mutable bool windows1252_ = false;
+  mutable bool inCodePage_ = false;
 };
 
-// Writes "/" and the component (its trimmed `text`) in UTF-8.
-bool AppendComponent(FixedPath& path, const Component& component, const Name& name) {
-  if ((component.kinds & kHighByte) == 0 || !name.IsWindows1252()) {
-    return path.AppendComponent(component.text);
-  }
-  const std::size_t before = path.size();
-  bool fits = path.Append('/');
-  for (std::size_t at = 0; fits && at < component.text.size(); ++at) {
-    const auto byte = static_cast<std::uint8_t>(component.text[at]);
-    const Utf8Bytes encoded = EncodeUtf8(Windows1252CodePoint(byte));
-    for (std::size_t k = 0; fits && k < encoded.size; ++k) {
-      fits = path.Append(static_cast<char>(encoded.bytes.at(k)));
-    }
-  }
-  if (!fits) path.Truncate(before);
-  return fits;
+// Tells the name of a component that holds a byte past ASCII.
+void Note(const Component& component, const Name& name) {
+  if ((component.kinds & kHighByte) != 0) name.SawByteBeyondAscii();
 }
 
 // The last component goes, unless it lies below `floor`.
@@ -314,6 +321,7 @@ bool AppendNormalised(std::string_view text, FixedPath& path, std::size_t floor,
       continue;
     }
     auto [component, copied] = ScanComponent(text, start, path.Spare());
+    Note(component, name);
     std::string_view& written = component.text;
     const std::size_t end = start + written.size();
     const bool last = end == text.size();
@@ -343,12 +351,9 @@ bool AppendNormalised(std::string_view text, FixedPath& path, std::size_t floor,
     }
     // The trimming took only dots and spaces, none of them refused.
     if ((component.kinds & kRefusedByte) != 0) return false;
-    // Kept as copied, or written again where its bytes are Windows-1252;
-    // counted when it does not fit.
+    // Kept as copied; counted when it does not fit.
     bool kept = false;
-    if (unwritten == 0 && (component.kinds & kHighByte) != 0 && name.IsWindows1252()) {
-      kept = AppendComponent(path, component, name);
-    } else if (unwritten == 0 && copied) {
+    if (unwritten == 0 && copied) {
       path.KeepComponent(written.size());
       kept = true;
     }
@@ -366,6 +371,7 @@ bool AppendVerbatim(std::string_view text, FixedPath& path, const Name& name, Ap
   std::size_t start = 0;
   while (true) {
     const Component component = ComponentAt(text, start);
+    Note(component, name);
     const std::size_t end = start + component.text.size();
     if (component.text.empty()) {
       out.directory = true;
@@ -373,7 +379,7 @@ bool AppendVerbatim(std::string_view text, FixedPath& path, const Name& name, Ap
     }
     // A '/' cannot be part of a Linux file name.
     if (IsDotName(component.text) || (end < text.size() && text[end] == '/') ||
-        (component.kinds & kRefusedByte) != 0 || !AppendComponent(path, component, name)) {
+        (component.kinds & kRefusedByte) != 0 || !path.AppendComponent(component.text)) {
       return false;
     }
     if (end == text.size()) return true;
@@ -634,9 +640,10 @@ std::optional<Mapped> AnchorDeviceName(bool directory, Surroundings& where, Fixe
   return Mapped{anchorLength, directory};
 }
 
-// `name` mapped into the empty `path`, every component as written.
-std::optional<Mapped> Map(const Name& name, Surroundings& where, Reading reading,
-                          FixedPath& path) {
+// `name` mapped into the empty `path`, every component as written, its
+// bytes as they stand.
+std::optional<Mapped> MapBytes(const Name& name, Surroundings& where, Reading reading,
+                               FixedPath& path) {
   const std::string_view text = name.text();
   // A NUL byte fails with the other control characters, as a refused byte.
   if (text.empty()) return std::nullopt;
@@ -693,8 +700,9 @@ std::optional<Mapped> Map(const Name& name, Surroundings& where, Reading reading
     std::string_view rest = text.substr(2);
     for (int part = 0; part < 2; ++part) {
       const Component component = ComponentAt(rest, 0);
+      Note(component, name);
       if (component.text.empty() || IsDotName(component.text) ||
-          (component.kinds & kRefusedByte) != 0 || !AppendComponent(path, component, name)) {
+          (component.kinds & kRefusedByte) != 0 || !path.AppendComponent(component.text)) {
         return std::nullopt;
       }
       rest.remove_prefix(std::min(component.text.size() + 1, rest.size()));
@@ -721,6 +729,17 @@ std::optional<Mapped> Map(const Name& name, Surroundings& where, Reading reading
     return std::nullopt;
   }
   return finished(anchorEnd);
+}
+
+// `name` mapped into the empty `path`, every component as written: mapped
+// again in its UTF-8 form when it turned out to be in the user's code page.
+std::optional<Mapped> Map(const Name& name, Surroundings& where, Reading reading,
+                          FixedPath& path) {
+  const auto mapped = MapBytes(name, where, reading, path);
+  if (!name.MappedUndecoded()) return mapped;
+  name.Decode();
+  path.Truncate(0);
+  return MapBytes(name, where, reading, path);
 }
 
 // The path as open(2) takes it: "/" for the Unix root, and ending in '/'

@@ -2,8 +2,10 @@
 // Wine turns it (every rule was measured against Wine's own functions with
 // tests/paths/oracle/compare-paths.sh).
 //
-// The name's bytes are UTF-8 when they are well-formed UTF-8, else
-// Windows-1252 (a Win.ini that a Windows program wrote). Then, as Windows
+// The name's bytes are UTF-8 when they are well-formed UTF-8, else in the
+// user's ANSI code page (a Win.ini that a Windows program wrote), decoded
+// whole before anything else, so that the trail byte 0x5C of a double-byte
+// character is no separator. Then, as Windows
 // forms a full path: '\' and '/' both separate components and runs of them
 // collapse; "." and ".." act on the text before any file is looked at, and
 // ".." never climbs above a drive's root or a share; a component followed by
