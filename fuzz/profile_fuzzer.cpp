@@ -1,9 +1,10 @@
-// The profile read over arbitrary Win.ini bytes, names and capacities:
-// the buffer's rules hold, and the same text behind a byte-order mark or
-// across the edge of the read buffer reads the same.
+// The profile read over arbitrary Win.ini bytes, names, capacities and code
+// pages: the buffer's rules hold, and the same text behind a byte-order mark
+// or across the edge of the read buffer reads the same.
 //
-// Input: one byte, the capacity; then the section, the key and the default,
-// each ended by a NUL byte; the rest is the file.
+// Input: one byte, the user's locale (user_locale.h); one byte, the
+// capacity; then the section, the key and the default, each ended by a NUL
+// byte; the rest is the file.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,9 +17,11 @@
 
 #include "memory_file.h"
 #include "platform/profile/profile_reader.h"
+#include "platform/text/bounded_text.h"
 #include "platform/text/utf8_encoding.h"
 #include "platform/win32_functions.h"
 #include "require.h"
+#include "user_locale.h"
 
 namespace {
 
@@ -38,14 +41,16 @@ const char* TakeText(const std::uint8_t*& data, std::size_t& size) {
   return text;
 }
 
-// GetProfileStringA over `ini` as the Win.ini file, in exactly `capacity`
-// bytes so that ASan sees a write past them (one guarded byte stands in for
-// the empty buffer), with the buffer's rules checked; the text read.
+// GetProfileStringA over `ini` as the Win.ini file, in exactly the room
+// `capacity` bytes of the code page take here, so that ASan sees a write
+// past it (one guarded byte stands in for the empty buffer), with the
+// buffer's rules checked; the text read.
 std::string Ask(const std::vector<std::uint8_t>& ini, const char* section, const char* key,
                 const char* fallback, DWORD capacity) {
   using gpvi::fuzz::Require;
   WinIni().Replace(ini.data(), ini.size());
-  const std::size_t allocated = capacity == 0 ? 1 : capacity;
+  const std::size_t room = gpvi::AnsiRoom(capacity);
+  const std::size_t allocated = capacity == 0 ? 1 : room;
   const auto out = std::make_unique<char[]>(allocated);
   std::memset(out.get(), 0x5A, allocated);
   const DWORD count = GetProfileStringA(section, key, fallback, out.get(), capacity);
@@ -53,10 +58,15 @@ std::string Ask(const std::vector<std::uint8_t>& ini, const char* section, const
     Require(count == 0 && out[0] == 0x5A, "nothing written to an empty buffer");
     return {};
   }
-  Require(count < capacity, "count below the capacity");
+  Require(count < room, "count below the room");
   Require(out[count] == '\0', "text terminated at the count");
   Require(std::strlen(out.get()) == count, "count is the text's length");
-  return {out.get(), count};
+  for (std::size_t at = count + 1; at < room; ++at) {
+    Require(out[at] == 0x5A, "nothing written past the terminator");
+  }
+  const std::string text(out.get(), count);
+  Require(gpvi::AnsiLength(text) < capacity, "the code page's form fits the capacity");
+  return text;
 }
 
 }  // namespace
@@ -67,10 +77,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  if (size < 1) return 0;
-  const DWORD capacity = data[0];
-  ++data;
-  --size;
+  if (size < 2) return 0;
+  gpvi::fuzz::UseLocale(data[0]);
+  const DWORD capacity = data[1];
+  data += 2;
+  size -= 2;
   const char* section = TakeText(data, size);
   const char* key = section != nullptr ? TakeText(data, size) : nullptr;
   const char* fallback = key != nullptr ? TakeText(data, size) : nullptr;
@@ -78,8 +89,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::vector<std::uint8_t> ini(data, data + size);
   const std::string plain = Ask(ini, section, key, fallback, capacity);
   using gpvi::fuzz::Require;
-  // Whatever the file holds, a value comes back in UTF-8 (and an ASCII
-  // default is UTF-8 too).
+  // Whatever the file holds and whatever the code page, a value comes back
+  // in UTF-8 (and an ASCII default is UTF-8 too).
   const std::string_view fallbackText(fallback);
   if (std::all_of(fallbackText.begin(), fallbackText.end(),
                   [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {

@@ -7,7 +7,9 @@
 // what a plain reading of the Windows rules over the model gives, with no
 // file system in between. For every name, OpenWindowsName runs with the
 // process's environment and directory set to the same, so it must open what
-// ResolveWindowsName names.
+// ResolveWindowsName names. The first byte of an input picks the user's
+// locale (user_locale.h), whose ANSI code page a name that is no UTF-8 is
+// read in; the rest is the name.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,9 +28,11 @@
 #include <vector>
 
 #include "platform/module/resolve_name.h"
+#include "platform/text/ansi_code_page.h"
 #include "platform/text/utf8_decoder.h"
 #include "platform/text/utf8_encoding.h"
 #include "require.h"
+#include "user_locale.h"
 
 namespace {
 
@@ -63,7 +67,9 @@ Model MakeModel() {
   Model m;
   for (const char* dir : {"Program Files/Quorvel", "program files/QUORVEL", "work/Sub dir",
                           "work/sub DIR/a", "A/b/C", "a/B/c", "Dotted.", "M\xC3\xBCller",
-                          "\xD0\x9A\xD0\xB2\xD0\xBE\xD1\x80\xD0\xB2\xD0\xB5\xD0\xBB"}) {  // Кворвел
+                          // Кворвел, ソフト\表 (trail bytes 0x5C in 932), 功 (in 950)
+                          "\xD0\x9A\xD0\xB2\xD0\xBE\xD1\x80\xD0\xB2\xD0\xB5\xD0\xBB",
+                          "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88/\xE8\xA1\xA8", "\xE5\x8A\x9F"}) {
     Add(m.driveC, dir);
   }
   for (const char* file : {"Program Files/Quorvel/Pano.exe", "Program Files/Quorvel/pano.EXE",
@@ -233,17 +239,15 @@ Expected Read(const std::string& anchor, const Node* top, const Components& c,
   return e;
 }
 
-// Nothing when the reference does not read this form of name.
+// Nothing when the reference does not read this form of name. A name that
+// is no UTF-8 is taken in the user's code page, decoded whole first.
 std::optional<Expected> Reference(std::string_view raw, const fs::path& root, const Model& model) {
-  std::string text;
-  if (gpvi::IsWellFormedUtf8(raw)) {
-    text = raw;
-  } else {
-    for (const char c : raw) {
-      const auto byte = static_cast<std::uint8_t>(c);
-      const auto encoded = gpvi::EncodeUtf8(gpvi::Windows1252CodePoint(byte));
-      text.append(reinterpret_cast<const char*>(encoded.bytes.data()), encoded.size);
-    }
+  std::string text(raw);
+  if (!gpvi::IsWellFormedUtf8(raw)) {
+    text.resize(gpvi::ansi::kMaxUtf8PerAnsiByte * raw.size());
+    const auto decoded =
+        gpvi::ansi::DecodeToUtf8(gpvi::ansi::AnsiCodePage(), raw, text);
+    text.resize(decoded.written);
   }
   if (text.empty() || text.find('\0') != std::string::npos) return Expected{};
   const std::string devices = root.string() + "/dosdevices";
@@ -357,7 +361,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  const std::string_view name(reinterpret_cast<const char*>(data), size);
+  if (size < 1) return 0;
+  gpvi::fuzz::UseLocale(data[0]);
+  const std::string_view name(reinterpret_cast<const char*>(data) + 1, size - 1);
   const Tree& tree = NameTree();
   const auto& context = tree.context;
   const auto path = gpvi::module::ResolveWindowsName(name, context);

@@ -94,9 +94,15 @@ void VerQuerySeeds(const fs::path& dir) {
 }
 
 // The capacity, section, key and default (NUL-ended), then the file.
+// The fuzzers' first byte picks the user's locale (fuzz/user_locale.h).
+constexpr std::uint8_t kWestern = 0;
+constexpr std::uint8_t kRussian = 1;
+constexpr std::uint8_t kJapanese = 2;
+
 void ProfileSeeds(const fs::path& dir) {
-  const auto seed = [](std::uint8_t capacity, const std::string& names, const std::string& ini) {
-    Bytes bytes{capacity};
+  const auto seed = [](std::uint8_t capacity, const std::string& names, const std::string& ini,
+                       std::uint8_t locale = kWestern) {
+    Bytes bytes{locale, capacity};
     bytes.insert(bytes.end(), names.begin(), names.end());
     bytes.insert(bytes.end(), ini.begin(), ini.end());
     return bytes;
@@ -114,6 +120,11 @@ void ProfileSeeds(const fs::path& dir) {
         seed(131, names, std::string("\xFF\xFE[\0Q\0]\0\n\0k\0=\0v\0\n\0", 18)));
   Write(dir / "no-equals",
         seed(2, names, "[Quorvel Install\n[Quorvel Install]\nInstallDirectory\nInstallDirectory=hidden\n"));
+  Write(dir / "cp1251", seed(131, names, "[Quorvel Install]\r\nInstallDirectory=C:\\\xCA\xE2\xEE\r\n",
+                             kRussian));
+  // ソフト and a lead byte where the capacity cuts.
+  Write(dir / "cp932", seed(6, names, "[Quorvel Install]\r\nInstallDirectory=C:\\\x83\x5C\x83\x74\x83\x67\r\n",
+                            kJapanese));
 }
 
 void ResolveNameSeeds(const fs::path& dir) {
@@ -129,7 +140,9 @@ void ResolveNameSeeds(const fs::path& dir) {
       {"unicode-case", "C:\\\xD0\xBA\xD0\x92\xD0\x9E\xD0\xA0\xD0\xB2\xD0\xB5\xD0\xBB\\\xD1\x8F"},
       {"latin1-case", "C:\\m\xDCLLER\\X"},
   };
-  for (const auto& [file, name] : names) Write(dir / file, Text(name));
+  for (const auto& [file, name] : names) Write(dir / file, Text(std::string(1, '\0') + name));
+  // ソフト\表 in 932, each with a trail byte 0x5C.
+  Write(dir / "cp932", Text("\x02" R"(C:\)" "\x83\x5C\x83\x74\x83\x67\\\x95\x5C"));
 }
 
 }  // namespace

@@ -10,7 +10,10 @@ namespace gpvi {
 namespace {
 
 // One character of a UTF-8 text: its bytes and code point, or none at all
-// (length 0) where a sequence runs past the text's end.
+// (length 0) where a sequence runs past the text's end. A byte that begins
+// no sequence is a character of its own, counted as one byte as it stands
+// (code 0): such a text is no stand-in's answer, but a caller's own 8-bit
+// text, and no character is longer in an ANSI code page than here.
 struct Character {
   std::size_t length = 0;
   char32_t code = 0;
@@ -23,7 +26,7 @@ Character CharacterAt(std::string_view text, std::size_t at) {
   if (length == 0) {
     // Cut short by the end, or no sequence at all.
     const std::size_t wanted = lead >= 0xF0U ? 4 : lead >= 0xE0U ? 3 : lead >= 0xC2U ? 2 : 1;
-    return wanted > text.size() - at && lead <= 0xF4U ? Character{} : Character{1, 0xFFFD};
+    return wanted > text.size() - at && lead <= 0xF4U ? Character{} : Character{1, 0};
   }
   char32_t code = lead & (0x7FU >> length);
   for (std::size_t i = 1; i < length; ++i) {
