@@ -69,11 +69,21 @@ struct Ending {
   std::string shown;
   // Where WININI points, below the scratch folder.
   std::string winIni = "win.ini";
+  // The user's locale, LC_ALL.
+  std::string locale = "de_DE.UTF-8";
 };
 
 const Bytes& TypicalPano() {
   static const Bytes bytes = BuildPeWithVersion(TypicalVersion({{"CompanyName", "Quorvel"}}));
   return bytes;
+}
+
+// An install folder named Кво, as a Russian user's installer writes it into
+// Win.ini (Windows-1251) and as it lies on the disk (UTF-8).
+void WriteCyrillicInstall(const TempInstall& in) {
+  in.WriteIni("[Quorvel Install]\r\nInstallDirectory=" + in.base().string() +
+              "/\xCA\xE2\xEE\r\n");
+  TempInstall::WriteFileAt(in.base() / "\xD0\x9A\xD0\xB2\xD0\xBE" / "Pano.exe", TypicalPano());
 }
 
 std::vector<Ending> MakeEndings() {
@@ -231,6 +241,22 @@ std::vector<Ending> MakeEndings() {
        "TQGetPanoCompanyName", "ok", "null", "null",
        "version resource: 0407 of 2 (the user's language; the user's language is 0407, from "
        "LC_ALL=de_DE.UTF-8)"},
+      // The code page decides which folder a value that is no UTF-8 names.
+      {.title = "an install folder in the user's code page",
+       .setUp = WriteCyrillicInstall,
+       .query = "TQGetPanoCompanyName",
+       .cause = "ok",
+       .error = "null",
+       .shown = "InstallDirectory: no UTF-8, read in ANSI code page 1251 (Cyrillic), from "
+                "LC_ALL=ru_RU.UTF-8",
+       .locale = "ru_RU.UTF-8"},
+      {.title = "an install folder in another user's code page",
+       .setUp = WriteCyrillicInstall,
+       .query = "TQGetPanoCompanyName",
+       .cause = "target-not-found",
+       .error = "3",
+       .shown = "ca e2 ee -> ",
+       .locale = "de_DE.UTF-8"},
   };
 }
 
@@ -247,7 +273,7 @@ TEST_P(EndingTest, NamesItsCauseAndError) {
   const TempInstall install;
   ending.setUp(install);
   const EnvironmentChanges environment = {{"WININI", (install.base() / ending.winIni).string()},
-                                          {"LC_ALL", "de_DE.UTF-8"}};
+                                          {"LC_ALL", ending.locale}};
 
   // Every cause but these leaves the file unread: "No Win.ini entry found".
   const bool answered = ending.cause == "ok" || ending.cause == "fallback" || ending.cause == "empty";

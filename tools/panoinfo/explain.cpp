@@ -52,6 +52,51 @@ std::string WithError(std::uint32_t code) {
 
 std::string Shown(std::string_view text) { return QuotedText(text); }
 
+// The ANSI code pages Wine gives its users, by the script they write.
+struct CodePageName {
+  unsigned codePage;
+  std::string_view name;
+};
+constexpr std::array kCodePageNames{
+    CodePageName{874, "Thai"},        CodePageName{932, "Japanese"},
+    CodePageName{936, "Simplified Chinese"}, CodePageName{949, "Korean"},
+    CodePageName{950, "Traditional Chinese"}, CodePageName{1250, "Central European"},
+    CodePageName{1251, "Cyrillic"},   CodePageName{1252, "Western"},
+    CodePageName{1253, "Greek"},      CodePageName{1254, "Turkish"},
+    CodePageName{1255, "Hebrew"},     CodePageName{1256, "Arabic"},
+    CodePageName{1257, "Baltic"},     CodePageName{1258, "Vietnamese"},
+    CodePageName{65001, "UTF-8"},
+};
+
+// "ANSI code page 1251 (Cyrillic), from LANG=ru_RU.UTF-8 (a locale this
+// machine has)": the code page and where Wine, and so the library, took it.
+std::string CodePageWords(const trace::CodePageRead& read) {
+  std::string text = "ANSI code page " + std::to_string(read.codePage);
+  for (const auto& row : kCodePageNames) {
+    if (row.codePage == read.codePage) text += " (" + std::string(row.name) + ")";
+  }
+  if (read.variable.empty()) {
+    return text + ", Wine's default: none of LC_ALL, LC_CTYPE and LANG is set";
+  }
+  return text + ", from " + read.variable + "=" + read.locale +
+         (read.installed ? " (a locale this machine has)" : " (a locale this machine lacks)");
+}
+
+// The bytes as hex, a space between them, the first 32 of a longer text.
+std::string HexBytes(std::string_view bytes) {
+  std::string text;
+  for (std::size_t i = 0; i < bytes.size() && i < 32; ++i) {
+    text += (i == 0 ? "" : " ") + Hex(static_cast<std::uint8_t>(bytes[i]), 2);
+  }
+  return bytes.size() > 32 ? text + " ..." : text;
+}
+
+std::string AllHex(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) text += Hex(static_cast<std::uint8_t>(c), 2);
+  return text;
+}
+
 // "line N: ", or "found: " where the line is not known (Windows).
 std::string AtLine(std::uint64_t line) {
   return line == 0 ? "found: " : "line " + std::to_string(line) + ": ";
@@ -197,6 +242,7 @@ class RoadWriter {
         Step("key", key + ": " + AtLine(line->number) + line->text + " -> " + Shown(read.text),
              {Text("name", key), Flag("found", true), Number("line", line->number),
               Text("raw", line->text), Text("value", read.text)});
+        if (read.codePage) WriteCodePage(key, *read.codePage, read.text);
       } else if (line) {
         Step(
             "key",
@@ -213,6 +259,26 @@ class RoadWriter {
       Step("default", key + ": none found, the default text " + Shown(read.text) + " is used",
            {Text("name", key), Text("value", read.text)});
     }
+  }
+
+  // Which code page read a value, or cut it: Win.ini's texts without a
+  // byte-order mark are written in the user's ANSI code page.
+  void WriteCodePage(const std::string& key, const trace::CodePageRead& read,
+                     const std::string& value) {
+    std::vector<StepField> fields{
+        Text("name", key), Number("code_page", read.codePage),
+        {"variable", read.variable.empty() ? "null" : Quoted(read.variable)},
+        Text("locale", read.locale), Flag("installed", read.installed)};
+    if (read.raw.empty()) {
+      Step("code-page", key + ": cut where Windows cuts it, in " + CodePageWords(read),
+           std::move(fields));
+      return;
+    }
+    fields.push_back(Text("raw_hex", AllHex(read.raw)));
+    Step("code-page",
+         key + ": no UTF-8, read in " + CodePageWords(read) + ": " + HexBytes(read.raw) +
+             " -> " + Shown(value),
+         std::move(fields));
   }
 
   // A check the file failed before the version functions read it.

@@ -4,6 +4,7 @@
 // to the data call that follows it for the same name on the same thread;
 // any other data call opens and walks the file afresh.
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <span>
 #include <string_view>
@@ -16,6 +17,7 @@
 #include "platform/version/pe_locator.h"
 #include "platform/version/query_block.h"
 #include "platform/version/walk_handoff.h"
+#include "platform/version_path.h"
 #include "platform/win32_functions.h"
 
 namespace {
@@ -140,6 +142,20 @@ BOOL FillVersionInfo(LPCSTR fileName, DWORD length, LPVOID data) noexcept {
   });
 }
 
+// Tells a query and its answer. A text is told whole: the length the call
+// reports is the stored one, which counts UTF-16 units, fewer than the
+// UTF-8 bytes of a text beyond ASCII.
+[[gnu::noinline, gnu::cold]] void TellQuery(LPCVOID block, LPCSTR subBlock,
+                                            const std::optional<gpvi::version::Answer>& answer) {
+  std::uint32_t length = answer ? answer->length : 0U;
+  if (answer && gpvi::IsStringFileInfoPath(subBlock)) {
+    length = static_cast<std::uint32_t>(
+        std::strlen(reinterpret_cast<const char*>(answer->pointer)) + 1);
+  }
+  gpvi::trace::Tell<&gpvi::trace::Road::ValueQueried>(block, subBlock, answer.has_value(),
+                                                      answer ? answer->pointer : nullptr, length);
+}
+
 template <typename Result>
 Result Told(std::string_view function, LPCSTR fileName, Result result) noexcept {
   if (gpvi::trace::Recording()) [[unlikely]] {
@@ -167,9 +183,9 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer,
   // The 8-bit texts go into the block's own room, as on Windows.
   auto* bytes = static_cast<std::uint8_t*>(const_cast<void*>(block));
   const auto answer = gpvi::version::QueryValue(bytes, subBlock);
-  gpvi::trace::Tell<&gpvi::trace::Road::ValueQueried>(block, subBlock, answer.has_value(),
-                                                      answer ? answer->pointer : nullptr,
-                                                      answer ? answer->length : 0U);
+  if (gpvi::trace::Recording()) [[unlikely]] {
+    TellQuery(block, subBlock, answer);
+  }
   if (!answer) return FALSE;
   *buffer = const_cast<std::uint8_t*>(answer->pointer);
   *length = answer->length;
