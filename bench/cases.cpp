@@ -119,6 +119,25 @@ std::vector<Case> MakeCases(const Fixtures& fixtures) {
   drive.iniPath = fixtures.DriveIni().path.string();
   drive.winePrefix = fixtures.WinePrefix().string();
   cases.push_back(std::move(drive));
+  // The string query and the install path for a Russian and a Japanese
+  // user, whose Win.ini names the folder in their code page: what a value
+  // beyond ASCII costs, beside the floor on the same files.
+  for (const UserInstall& user : fixtures.Users()) {
+    for (const bool path : {false, true}) {
+      Case c;
+      c.kind = path ? "UserInstallPath" : "UserString";
+      c.name = std::string(path ? "InstallPath/" : "String/") + user.label + "/ini3";
+      c.iniPath = user.ini.path.string();
+      c.locale = user.locale;
+      c.call = LoadedLibrary::Get().Query(path ? kInstallPathExport : kStringExport);
+      c.expected = path ? user.folder.installDir.string() : kCompanyName;
+      c.makeFloor = [folder = user.folder, ini = user.ini] {
+        return std::make_unique<Floor>(ini.path.string(), folder.pano.string(),
+                                       folder.versionBlockOffset, ini.fileSize);
+      };
+      cases.push_back(std::move(c));
+    }
+  }
   for (const std::size_t lines : kIniSweepLines) {
     cases.push_back(QueryCase(fixtures, "InstallPath", kInstallPathExport,
                               fixtures.Folder(FileKind::Small).installDir.string(),

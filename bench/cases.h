@@ -27,6 +27,7 @@ struct Case {
   std::function<std::unique_ptr<Floor>()> makeFloor;
   std::string iniPath;  // set as WININI before the calls; empty: not read
   std::string winePrefix;  // set as WINEPREFIX before the calls; empty: unset
+  std::string locale;      // set as LC_ALL before the calls; empty: unset
   std::uint64_t iniBytesBeforeSection = 0;
 };
 

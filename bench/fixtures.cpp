@@ -167,6 +167,34 @@ Fixtures::Fixtures() {
   fs::create_directory_symlink(fs::relative(drive, winePrefix_ / "dosdevices"),
                                winePrefix_ / "dosdevices/c:");
   driveIni_ = WriteIni(drive / "win-3-drive-c.ini", "C:\\Quorvel", 3);
+
+  // Кворвел Системс in 1251, ソフト表示 in 932 (two trail bytes 0x5C).
+  const struct {
+    const char* label;
+    const char* locale;
+    const char* onDisk;
+    const char* inIni;
+  } users[] = {
+      {"ru-1251", "ru_RU.UTF-8",
+       "\xD0\x9A\xD0\xB2\xD0\xBE\xD1\x80\xD0\xB2\xD0\xB5\xD0\xBB \xD0\xA1\xD0\xB8\xD1\x81\xD1\x82\xD0\xB5"
+       "\xD0\xBC\xD1\x81",
+       "\xCA\xE2\xEE\xF0\xE2\xE5\xEB \xD1\xE8\xF1\xF2\xE5\xEC\xF1"},
+      {"ja-932", "ja_JP.UTF-8", "\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88\xE8\xA1\xA8\xE7\xA4\xBA",
+       "\x83\x5C\x83\x74\x83\x67\x95\x5C\x8E\xA6"},
+  };
+  const ProgramFolder& small = folders_.at(FileKind::Small);
+  for (const auto& user : users) {
+    UserInstall install{user.label, user.locale, small, {}};
+    install.folder.installDir = root_ / "users" / user.onDisk;
+    fs::create_directories(install.folder.installDir);
+    for (const char* program : {"Pano.exe", "quorvel.exe", "fg.exe"}) {
+      fs::copy_file(small.installDir / program, install.folder.installDir / program);
+    }
+    install.folder.pano = install.folder.installDir / "Pano.exe";
+    install.ini = WriteIni(root_ / "users" / (std::string(user.label) + ".ini"),
+                           (root_ / "users").string() + "/" + user.inIni, 3);
+    users_.push_back(std::move(install));
+  }
 }
 
 Fixtures::~Fixtures() {

@@ -65,6 +65,16 @@ struct IniFile {
   std::uint64_t bytesBeforeSection = 0;
 };
 
+// The small program files in a folder named in a user's script, and a
+// 3-line Win.ini naming it in that user's ANSI code page, as an installer
+// under Wine writes it.
+struct UserInstall {
+  std::string label;   // ru-1251, ja-932
+  std::string locale;  // LC_ALL of the user
+  ProgramFolder folder;
+  IniFile ini;
+};
+
 class Fixtures {
  public:
   Fixtures();  // writes everything under a fresh temporary folder
@@ -81,6 +91,7 @@ class Fixtures {
   // Win.ini that names its install folder "C:\Quorvel".
   [[nodiscard]] const std::filesystem::path& WinePrefix() const { return winePrefix_; }
   [[nodiscard]] const IniFile& DriveIni() const { return driveIni_; }
+  [[nodiscard]] const std::vector<UserInstall>& Users() const { return users_; }
 
  private:
   std::filesystem::path root_;
@@ -88,6 +99,7 @@ class Fixtures {
   std::map<std::pair<FileKind, std::size_t>, IniFile> inis_;
   std::filesystem::path winePrefix_;
   IniFile driveIni_;
+  std::vector<UserInstall> users_;
 };
 
 std::string IniLabel(std::size_t lines);

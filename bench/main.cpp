@@ -40,6 +40,11 @@ void UseIni(const Case& c) {
   } else {
     setenv("WINEPREFIX", c.winePrefix.c_str(), 1);
   }
+  if (c.locale.empty()) {
+    unsetenv("LC_ALL");
+  } else {
+    setenv("LC_ALL", c.locale.c_str(), 1);
+  }
 }
 
 // The first call also checks the answer, so that no case times a failure.

@@ -59,7 +59,8 @@ cases=(Floor/100KiB/ini3 String/100KiB/ini3 Numeric/100KiB/ini3 About/100KiB/ini
        Floor/100KiB-first/ini3 String/100KiB-first/ini3
        Floor/wine-module/ini3 String/wine-module/ini3 Numeric/wine-module/ini3 About/wine-module/ini3 String/drive-c/ini3 InstallPath/100KiB/ini3 PasteHit PasteMiss
        String/1GiB-overlay/ini3 String/1GiB-section/ini3
-       Floor/100KiB/ini10000 String/100KiB/ini10000)
+       Floor/100KiB/ini10000 String/100KiB/ini10000
+       String/ru-1251/ini3 String/ja-932/ini3 InstallPath/ru-1251/ini3 InstallPath/ja-932/ini3)
 if command -v strace >/dev/null; then
   for name in "${cases[@]}"; do
     count_calls "$name" 2000 || echo "$name: could not be counted"
