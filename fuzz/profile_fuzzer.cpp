@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -65,7 +66,14 @@ std::string Ask(const std::vector<std::uint8_t>& ini, const char* section, const
     Require(out[at] == 0x5A, "nothing written past the terminator");
   }
   const std::string text(out.get(), count);
-  Require(gpvi::AnsiLength(text) < capacity, "the code page's form fits the capacity");
+  // A marked file's text counts what each character takes in the code
+  // page; a value of an unmarked one counts its own bytes, which a broken
+  // double-byte sequence can decode to a wider character.
+  const auto starts = [&ini](std::initializer_list<std::uint8_t> mark) {
+    return ini.size() >= mark.size() && std::equal(mark.begin(), mark.end(), ini.begin());
+  };
+  const bool marked = starts({0xEF, 0xBB, 0xBF}) || starts({0xFF, 0xFE}) || starts({0xFE, 0xFF});
+  if (marked) Require(gpvi::AnsiLength(text) < capacity, "the code page's form fits the capacity");
   return text;
 }
 
