@@ -120,11 +120,12 @@ void ProfileSeeds(const fs::path& dir) {
         seed(131, names, std::string("\xFF\xFE[\0Q\0]\0\n\0k\0=\0v\0\n\0", 18)));
   Write(dir / "no-equals",
         seed(2, names, "[Quorvel Install\n[Quorvel Install]\nInstallDirectory\nInstallDirectory=hidden\n"));
-  Write(dir / "cp1251", seed(131, names, "[Quorvel Install]\r\nInstallDirectory=C:\\\xCA\xE2\xEE\r\n",
-                             kRussian));
+  Write(dir / "cp1251",
+        seed(131, names, "[Quorvel Install]\r\nInstallDirectory=C:\\\xCA\xE2\xEE\r\n", kRussian));
   // ソフト and a lead byte where the capacity cuts.
-  Write(dir / "cp932", seed(6, names, "[Quorvel Install]\r\nInstallDirectory=C:\\\x83\x5C\x83\x74\x83\x67\r\n",
-                            kJapanese));
+  Write(dir / "cp932",
+        seed(6, names, "[Quorvel Install]\r\nInstallDirectory=C:\\\x83\x5C\x83\x74\x83\x67\r\n",
+             kJapanese));
 }
 
 void ResolveNameSeeds(const fs::path& dir) {

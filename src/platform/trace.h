@@ -244,8 +244,8 @@ class Road {
   }
   void CodePageUsed(unsigned codePage, std::string_view variable, std::string_view locale,
                     bool installed, std::string_view raw) {
-    pending_.codePage =
-        CodePageRead{codePage, std::string(variable), std::string(locale), installed, std::string(raw)};
+    pending_.codePage = CodePageRead{codePage, std::string(variable), std::string(locale),
+                                     installed, std::string(raw)};
   }
   // Ends the read: the text given, from the file or the default.
   void ProfileAnswered(std::string_view /*section*/, std::string_view key, bool fromFile,

@@ -72,7 +72,8 @@ std::vector<Item> Items() {
       {"FileVersion", "TQGetPanoFileVersion1",
        "Gr\xC3\xB6\xC3\x9F" "e Ma\xC3\x9F f\xC3\xBCr Z\xC3\xBCrich \xE2\x80\x94 \xE2\x80\x9EPano"
        "\xE2\x80\x9C \xC2\xA9 \xC2\xBD"},
-      {"InternalName", "TQGetPanoInternalName", "\xE8\xA1\xA8\xE3\x82\xBD\xE5\x8A\x9F \xE6\xBC\xA2"},
+      {"InternalName", "TQGetPanoInternalName",
+       "\xE8\xA1\xA8\xE3\x82\xBD\xE5\x8A\x9F \xE6\xBC\xA2"},
       {"LegalCopyright", "TQGetPanoLegalCopyRight",
        "\xD0\x9A\xD0\xB2\xD0\xBE\xD1\x80\xD0\xB2\xD0\xB5\xD0\xBB \xC2\xA9 \xE2\x84\x96 1"},
       {"LegalTrademarks", "TQGetPanoLegalTradeMarks", "a\xF0\x9F\x98\x80" "b"},
@@ -101,7 +102,8 @@ std::pair<UINT, std::string> SystemText(const std::string& file, const char* key
 // unwritten before its terminator shows as "~".
 std::pair<DWORD, std::string> ProfileText(const char* key, DWORD capacity) {
   std::vector<char> buffer(capacity + 8, '~');
-  const DWORD count = GetProfileStringA("Quorvel Install", key, "(default)", buffer.data(), capacity);
+  const DWORD count =
+      GetProfileStringA("Quorvel Install", key, "(default)", buffer.data(), capacity);
   std::string text(buffer.data(), std::min<std::size_t>(count + 1, capacity));
   text = text.substr(0, text.find('\0'));
   return {count, text};
@@ -133,10 +135,13 @@ int main(int argc, char** argv) {
   gpvi::wintest::RemoveTree(folder);
 
   gpvi::test::StringTable table;
-  for (const Item& item : Items()) table.strings.push_back({item.key, item.text, {}, {}, false, false, false});
+  for (const Item& item : Items()) {
+    table.strings.push_back({item.key, item.text, {}, {}, false, false, false});
+  }
   gpvi::test::VersionResource resource;
   resource.stringTables = {table};
-  if (!gpvi::wintest::WriteFileBytes(folder + "\\Pano.exe", gpvi::test::BuildPeWithVersion(resource))) {
+  const gpvi::test::Bytes pano = gpvi::test::BuildPeWithVersion(resource);
+  if (!gpvi::wintest::WriteFileBytes(folder + "\\Pano.exe", pano)) {
     std::fprintf(stderr, "cannot write the program\n");
     return 1;
   }
@@ -173,7 +178,7 @@ int main(int argc, char** argv) {
 
   // An install folder whose name holds a trail byte 0x5C.
   const std::string named = "C:\\gpvi\\code-page\\\xE3\x82\xBD\xE3\x83\x95\xE3\x83\x88\xE8\xA1\xA8";
-  gpvi::wintest::WriteFileBytes(named + "\\Pano.exe", gpvi::test::BuildPeWithVersion(resource));
+  gpvi::wintest::WriteFileBytes(named + "\\Pano.exe", pano);
   winIni.Write("[Quorvel Install]\r\nInstallDirectory=" + Ansi(named) + "\r\n");
   const char* found = library.Query("TQGetPanoFileVersion1");
   const char* where = library.Query("TQGetPanoInstallPath");

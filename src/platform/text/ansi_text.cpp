@@ -55,7 +55,8 @@ std::size_t CodePageWithin(unsigned codePage, std::string_view text, std::size_t
   const std::size_t limit = text.size() < bytes ? text.size() : bytes;
   std::size_t at = 0;
   while (at < limit) {
-    const std::size_t width = ansi::IsLeadByte(codePage, static_cast<std::uint8_t>(text[at])) ? 2 : 1;
+    const auto byte = static_cast<std::uint8_t>(text[at]);
+    const std::size_t width = ansi::IsLeadByte(codePage, byte) ? 2 : 1;
     if (width > limit - at) break;
     at += width;
   }
