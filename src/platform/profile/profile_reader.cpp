@@ -350,12 +350,13 @@ class LineReader {
   bool afterCr_ = false;
 };
 
-// Tells the explanation which code page cut or decoded a value, and the
-// value's bytes when it was decoded.
-void TellCodePage(const ansi::CodePageChoice& choice, std::string_view raw) {
+// Tells the explanation which code page cut or decoded a value, where it
+// came from, and the value's bytes when it was decoded.
+void TellCodePage(std::string_view raw) {
   trace::Report([&](auto& o) {
     static constexpr std::array<std::string_view, 4> kVariables = {"LC_ALL", "LC_CTYPE", "LANG",
                                                                    ""};
+    const auto choice = ansi::ChooseAnsiCodePage();
     o.CodePageUsed(choice.codePage, kVariables.at(static_cast<std::size_t>(choice.source)),
                    choice.locale, choice.installed, raw);
   });
@@ -407,27 +408,26 @@ std::size_t CopyAsUtf8(std::string_view value, bool lineCut, bool decoded, std::
     count = std::min(utf8.size(), limit);
     if (decoded && utf8.size() > limit) {
       // Longer here than the limit, and perhaps not in the code page.
-      const auto choice = ansi::ChooseAnsiCodePage();
-      TellCodePage(choice, {});
-      count = Utf8Within(choice.codePage, utf8, limit);
+      TellCodePage({});
+      count = Utf8Within(ansi::AnsiCodePage(), utf8, limit);
     }
     // Cut at the start of a character, never inside one.
     while (count < utf8.size() && count > 0 && isContinuation(count)) --count;
     std::copy_n(utf8.begin(), count, out.begin());
   } else {
-    const auto choice = ansi::ChooseAnsiCodePage();
-    TellCodePage(choice, value);
+    const unsigned codePage = ansi::AnsiCodePage();
+    TellCodePage(value);
     const std::span<char> room = out.first(out.size() - 1);
-    if (choice.codePage == ansi::kUtf8CodePage) {
+    if (codePage == ansi::kUtf8CodePage) {
       // Windows decodes what is no UTF-8 to U+FFFD, three bytes in this
       // code page too: the decoded text is what counts, whole characters
       // of it in `limit` bytes.
-      count = ansi::DecodeToUtf8(choice.codePage, utf8, room.first(limit)).written;
+      count = ansi::DecodeToUtf8(codePage, utf8, room.first(limit)).written;
     } else {
       const bool whole = !lineCut && value.size() <= limit;
       const std::string_view kept =
-          whole ? value : value.substr(0, CodePageWithin(choice.codePage, value, limit));
-      count = ansi::DecodeToUtf8(choice.codePage, kept, room).written;
+          whole ? value : value.substr(0, CodePageWithin(codePage, value, limit));
+      count = ansi::DecodeToUtf8(codePage, kept, room).written;
     }
   }
   out[count] = '\0';

@@ -65,7 +65,7 @@ std::size_t CodePageWithin(unsigned codePage, std::string_view text, std::size_t
 
 std::size_t AnsiLength(std::string_view text) noexcept {
   if (IsAscii(text)) return text.size();
-  const unsigned codePage = ansi::ChooseAnsiCodePage().codePage;
+  const unsigned codePage = ansi::AnsiCodePage();
   std::size_t length = 0;
   for (std::size_t at = 0; at < text.size();) {
     const Character c = CharacterAt(text, at);
@@ -80,7 +80,7 @@ std::size_t WholeCharactersWithin(std::string_view text, std::size_t ansiBytes) 
   // No character takes more bytes in an ANSI code page than in UTF-8.
   if (text.size() <= ansiBytes) return text.size();
   if (IsAscii(text.substr(0, ansiBytes + 1))) return ansiBytes;
-  return Utf8Within(ansi::ChooseAnsiCodePage().codePage, text, ansiBytes);
+  return Utf8Within(ansi::AnsiCodePage(), text, ansiBytes);
 }
 
 }  // namespace gpvi
