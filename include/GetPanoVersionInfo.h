@@ -50,7 +50,7 @@
  *                             PNInfoString (or it is exactly "FAILURE").
  *
  * Stack. A query needs at most 16 KiB of the calling thread's stack on Linux
- * (about 10 KiB measured). On Windows a version query took about 11 KiB
+ * (about 11 KiB measured). On Windows a version query took about 11 KiB
  * under Wine, Windows' own functions included, of which the DLL's own
  * frames are about 9.5 KiB; the install path query about 3.5 KiB.
  *
