@@ -167,15 +167,6 @@ TEST(AnsiCodePage, WidthIsWhatWindowsWrites) {
   }
 }
 
-// 1252's row replaced the one 8-bit table: the same answers as before.
-TEST(AnsiCodePage, Windows1252CodePointIsTheTablesRow) {
-  EXPECT_EQ(gpvi::Windows1252CodePoint(0x41), U'A');
-  EXPECT_EQ(gpvi::Windows1252CodePoint(0x80), U'€');
-  EXPECT_EQ(gpvi::Windows1252CodePoint(0x81), char32_t{0x81});
-  EXPECT_EQ(gpvi::Windows1252CodePoint(0x9F), U'Ÿ');
-  EXPECT_EQ(gpvi::Windows1252CodePoint(0xFF), U'ÿ');
-}
-
 struct Assignment {
   const char* name;
   const char* value;

@@ -1,8 +1,7 @@
-// UTF-8, the 8-bit code page of this platform, and Windows-1252, the code
-// page of the text a Windows program writes into Win.ini without a
-// byte-order mark. One reading for every caller: the name mapping, the
-// Win.ini stand-in and panoinfo's JSON all tell well-formed UTF-8 from other
-// bytes with the function below.
+// UTF-8, the 8-bit code page of this platform. One reading for every
+// caller: the name mapping, the Win.ini stand-in and panoinfo's JSON all tell
+// well-formed UTF-8 from other bytes with the functions below; other bytes
+// are the user's ANSI code page (ansi_code_page.h).
 #pragma once
 
 #include <array>
@@ -10,8 +9,6 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
-
-#include "platform/text/single_byte_code_pages.h"
 
 namespace gpvi {
 
@@ -95,18 +92,6 @@ inline bool IsAscii(std::string_view text) {
   }
   for (; at < text.size(); ++at) bits |= static_cast<std::uint8_t>(text[at]);
   return (bits & 0x8080808080808080ULL) == 0;
-}
-
-// Windows-1252's row of the code-page tables, copied so that a program that
-// needs only it holds only it.
-inline constexpr std::array<char16_t, 128> kWindows1252HighBytes =
-    ansi::kSingleByteCodePages[ansi::SingleByteCodePageIndex(1252)].high;
-
-// The code point a Windows-1252 byte stands for, as MultiByteToWideChar gives
-// it: 0x80..0x9F hold the typographic characters, and the five bytes the
-// code page leaves undefined are the C1 controls of the same value.
-constexpr char32_t Windows1252CodePoint(std::uint8_t byte) {
-  return byte < 0x80U ? char32_t{byte} : char32_t{kWindows1252HighBytes[byte - 0x80U]};
 }
 
 }  // namespace gpvi
