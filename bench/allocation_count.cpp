@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The executable exports these definitions (ENABLE_EXPORTS), so the library
 // and libstdc++ bind their malloc calls here; each counts, then hands the
 // request to glibc's own allocator, so free() needs no wrapper.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts heap allocations made anywhere in the process, the loaded library's
 // included, by wrapping malloc and its siblings (see allocation_count.cpp).
 #pragma once

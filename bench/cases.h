@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cases: each export a host calls, as it calls it (through dlsym of the
 // loaded library), on each program file and Win.ini; beside them the floor
 // and LIEF on the same files. One table drives the benchmark, the system-call

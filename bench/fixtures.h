@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The files the benchmark reads: install folders (a 100 KiB program file with
 // its resources last, one with them in its first 4 KiB, a small image with
 // 1 GiB of overlay, an image whose resources lie after a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The floor: the fewest system calls a query can make. Win.ini read once,
 // the program file opened, one 4 KiB read of its headers and one of the page
 // holding the version block (none when that is the first page), closed: 7

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "lief_peer.h"
 
 #include <LIEF/PE.hpp>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The peer: LIEF's extraction of one string of the version resource, as a
 // tool built on a general PE library would do it (parse the file, walk to
 // the string table, read the key).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gpvi_bench: the benchmark (Google Benchmark flags apply), or, with
 //   gpvi_bench --repeat CASE COUNT
 // one case called COUNT times after a first call, for counting its system

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Peak memory of a case. ru_maxrss is a high-water mark for the whole
 // process, so a case that peaks below an earlier one would read as free:
 // each case runs in a freshly forked child instead, whose mark starts at the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How much of its caller's stack each export takes: every export called once
 // through the loaded library, each call the first on a fresh thread (so that
 // whatever a thread's first query sets up is counted), with the stack below

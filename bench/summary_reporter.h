@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The console table, then the targets checked against the figures of
 // this same run: ratios to the floor, 1 GiB against 100 KiB, how the cost
 // grows with Win.ini, and the peers.

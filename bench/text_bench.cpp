@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // gpvi_text_bench: what the text layer's code pages cost, called directly
 // (Google Benchmark flags apply). Built with the benchmark:
 //   cmake --preset bench && cmake --build --preset bench && build/bench/bench/gpvi_text_bench

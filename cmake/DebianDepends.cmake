@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Included by cpack (CPACK_PROJECT_CONFIG_FILE): the Depends fields of the
 # runtime package and of panoinfo, from what dpkg-shlibdeps says the built
 # files need (the C and C++ runtimes), panoinfo's with the library it loads.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Run by cpack after it made the packages (CPACK_POST_BUILD_SCRIPTS): gives
 # each package the Multi-Arch field GPVI_MULTI_ARCH names for it
 # ("package=same;package=foreign"), which CPack has no setting for. The

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake -P: writes the module definition the import libraries are made from.
 # Its names are the symbols a host that includes GetPanoVersionInfo.h asks
 # for: on x86 the __stdcall names (TQGetPanoCompanyName@0, PasteFunc@8),

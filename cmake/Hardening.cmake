@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Built as distributions build. On Linux: Debian's hardening flags (what
 # dpkg-buildflags gives): the stack protector, _FORTIFY_SOURCE, format-string
 # checks, and full RELRO with immediate binding, for the library and panoinfo.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # cmake --install: the library, the public header, panoinfo, a pkg-config
 # file and a CMake package, in the GNU directories under the prefix. On
 # Linux the library comes with its SONAME links; on Windows the prefix is

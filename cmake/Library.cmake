@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The shared library itself: libGetPanoVersionInfo.so on Linux, exporting the
 # catalogue's 25 names and nothing else; GetPanoVersionInfo.dll on Windows,
 # whose exports the module definition fixes.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Debian packages, made with CPack from the install components (scripts/
 # package.sh configures with -DCMAKE_INSTALL_PREFIX=/usr, so the library goes
 # to /usr/lib/<multiarch>/, and runs cpack -G DEB), for the architecture the

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # GPVI_SANITIZE ("address;undefined", "thread", or empty): every target this
 # project builds is compiled and linked with those sanitizers, and nothing
 # else is: the flags are set on each of our targets, never on a directory, so

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The warnings our own code is built with, linked into each of our targets.
 # They are errors only when asked (GPVI_WERROR, which every developer preset
 # and test stage sets; CMAKE_COMPILE_WARNING_AS_ERROR does the same through

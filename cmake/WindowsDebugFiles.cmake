@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # GPVI_DEBUG_FILES (the zips' builds): the DLL and panoinfo.exe are built with
 # debug information (DWARF; -g leaves the code GCC makes as it is), which is
 # then kept apart: the install writes it with `objcopy --only-keep-debug` to

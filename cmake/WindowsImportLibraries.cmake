@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # The DLL's two import libraries, made after each link from the module
 # definition with the names the header makes a host ask for:
 # libGetPanoVersionInfo.dll.a for MinGW (it replaces the one the linker

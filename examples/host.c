@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A host that loads GetPanoVersionInfo at run time, as hosts on Windows do
  * with LoadLibrary and GetProcAddress. Build: cc host.c -o host -ldl */
 #include <dlfcn.h>

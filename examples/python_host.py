@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Prints what GetPanoVersionInfo's queries answer, one "name: text" line
 each, then a paste text, calling the library through ctypes:
 

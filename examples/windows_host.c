@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A Windows host that loads GetPanoVersionInfo.dll at run time and prints
  * what its queries answer, one "name: text" line each, then a paste text:
  *

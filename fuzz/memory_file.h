@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file that lives in memory (memfd) and is rewritten for every input, so
 // that the stand-ins are fuzzed through the same open/read path a host's
 // calls take, without touching the disk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The profile read over arbitrary Win.ini bytes, names, capacities and code
 // pages: the buffer's rules hold, and the same text behind a byte-order mark
 // or across the edge of the read buffer reads the same.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A property every answer must have; a violation stops the fuzzer with the
 // input that broke it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The name-to-path resolution over arbitrary names, against a small prefix
 // laid out from a model held in memory: folders whose names differ in letter
 // case (in ASCII, Latin-1 and Cyrillic letters), drives C: and D:, a network share, a folder whose name ends in a

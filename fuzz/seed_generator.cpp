@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fuzzers' starting inputs from the test fixtures' writer, so
 // that no binary seeds live in the repository. Usage: seed_generator DIR;
 // makes DIR/<target>/<name> for each target.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user a fuzz input is read for: its first byte picks the locale, and
 // so the ANSI code page Wine reads Win.ini texts and names in (0 is C, a
 // U.S. English user's 1252; then one locale of every other code page).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // VerQueryValueA over an arbitrary version block and arbitrary query paths.
 // The block is laid out by the same code GetFileVersionInfoA uses (raw data,
 // then the room for 8-bit texts), sometimes in a buffer too small for all

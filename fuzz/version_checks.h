@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What every answer of the version functions must satisfy, whatever the
 // file holds: a size with a bound, a block filled within its length, and
 // every pointer VerQueryValueA hands out lying inside the caller's block

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The version functions over arbitrary file bytes: size, data, root,
 // translations and string fields, as the library asks for them.
 #include <cstddef>

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /*
  * GetPanoVersionInfo: version information about an installed Pano, QV and
  * Forge, read from Win.ini and the programs' version resources.

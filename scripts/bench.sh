@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The benchmark: a Release build without sanitizers, every case with its
 # ratio to the floor and its peak memory, the targets checked, the stack
 # each export takes from its caller, then the system calls per query counted

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The demo: builds the library and panoinfo (Release, no sanitizers), writes
 # the sample install and shows what the library answers there. It needs only
 # a C and C++ compiler, CMake and Ninja; Wine, the cross compilers and the

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs every libFuzzer target for SECONDS, all at once, from the corpus kept
 # in fuzz/corpus/<target>/ and the seeds the seed generator writes. Built with
 # clang and ASan/UBSan in build/fuzz. What a run finds goes to

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs the packages named as arguments, or with none what the build, the
 # tests and the benchmark need, when they are missing, with apt-get (Debian
 # and its derivatives only). Safe to run again: it does nothing when

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The packages users install, left in dist/:
 #   windows  GetPanoVersionInfo-<version>-win32.zip, -win64.zip: the DLL as an
 #            install prefix (bin/ the DLL and panoinfo.exe, stripped, with

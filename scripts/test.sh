@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Every test: installs what is missing, then runs each stage in scripts/test.d
 # in order. Stops at the first stage that fails.
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Sourced by the test stages that run Windows programs under Wine.
 # `new_wine_prefix NAME` sets `prefix` to a fresh, empty prefix folder in the
 # temporary folder. When the sourcing script exits, whatever happens, every

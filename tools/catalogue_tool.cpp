@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the export lists made from the catalogue, which are kept in the
 // tree so that a cross build needs no program run on the build machine: the
 // module definition (GetPanoVersionInfo.def), the Linux linker version script

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows benchmark: builds the 32-bit and 64-bit DLLs and their
 # benchmark hosts in build/mingw-i686 and build/mingw-x86_64 (as
 # scripts/test.d/50-windows.sh configures them), then runs each host under

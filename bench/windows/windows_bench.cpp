@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a query of GetPanoVersionInfo.dll costs under Wine (or Windows),
 // beside Windows' own functions asked directly for the same item: the
 // install directory from Win.ini (GetProfileStringA), then the target's

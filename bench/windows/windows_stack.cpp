@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How much of its caller's stack each export of GetPanoVersionInfo.dll
 // takes under Wine (or Windows), beside Windows' own functions that a query
 // calls, asked directly for the same items: each call the first on a fresh

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Cross-builds for 64-bit Arm Linux with Debian's g++-aarch64-linux-gnu. The
 # target's C library and headers are in /usr/aarch64-linux-gnu, where
 # qemu-user finds them too: programs built here run under

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # What both MinGW-w64 cross-builds share. The including toolchain file sets
 # gpvi_mingw_triple, CMAKE_SYSTEM_PROCESSOR and the Wine loader first.
 set(CMAKE_SYSTEM_NAME Windows)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints what GetPanoVersionInfo's queries answer, one "name: text" line
 // each, then a paste text, calling the library through P/Invoke:
 //

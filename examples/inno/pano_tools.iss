@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; The installer of an add-on for Pano, whose Pascal code asks
 ; GetPanoVersionInfo.dll for the installed Pano: Setup refuses to install
 ; when there is none, and the log (Setup's /LOG) records what it found. The

@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; An installer of Pano that looks for an installed Pano before it installs:
 ; it asks GetPanoVersionInfo.dll, through the System plug-in, for the version
 ; and the folder of the Pano that Win.ini names. Nothing installed: it

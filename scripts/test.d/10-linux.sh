@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Debug build with AddressSanitizer and UndefinedBehaviorSanitizer; all tests.
 # The preset `asan` (CMakePresets.json) is the build a developer gets with
 # `cmake --preset asan`: warnings are errors, and no tests found is a failure.

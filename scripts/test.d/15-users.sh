@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The library built the ways users build it, from a clean copy of the tree
 # (its tracked files, without the build folders): default options only, as a
 # user types them.

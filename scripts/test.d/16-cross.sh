@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The arm64 cross build, as a distribution's cross build makes it: the
 # library and panoinfo built with Debian's g++-aarch64-linux-gnu (preset
 # arm64: cmake/toolchains/aarch64-linux-gnu.cmake, warnings as errors), and

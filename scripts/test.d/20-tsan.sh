@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The concurrency tests under ThreadSanitizer (the preset `tsan`).
 set -euo pipefail
 cmake --preset tsan >/dev/null

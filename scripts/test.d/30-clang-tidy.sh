@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # clang-tidy over the library's own sources, with the checks in .clang-tidy.
 set -euo pipefail
 # The compile database of the preset `tidy` (clang, Debug, no sanitizers).

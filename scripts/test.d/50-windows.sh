@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Windows DLL, 32-bit and 64-bit: cross-built with MinGW-w64 in
 # build/mingw-i686 and build/mingw-x86_64, each export and import table
 # checked against the committed module definition, each DLL's test hosts run

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # An installer's install, end to end, for users of three locales: C.UTF-8
 # (Wine's ANSI code page 1252), ru_RU.UTF-8 (1251) and ja_JP.UTF-8 (932).
 # For each, makensis builds an installer (tests/installer/quorvel.nsi) of

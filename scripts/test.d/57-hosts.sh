@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The host examples (examples/), each built and run as its users do, against
 # one install: the programs of the installer stage, installed with its NSIS
 # installer into a fresh Wine prefix. Each host must answer, byte for byte

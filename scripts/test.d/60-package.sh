@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The packages: scripts/package.sh leaves them in dist/, then each is tested
 # as a user gets it (tests/package/): the Debian packages of both
 # architectures unpacked into scratch roots, each Windows zip unpacked and

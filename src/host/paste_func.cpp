@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The paste-text callback: the call text of one of the library's queries.
 #include "GetPanoVersionInfo.h"
 #include "platform/win32.h"

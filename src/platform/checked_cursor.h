@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one way untrusted bytes are read: a view that checks every offset and
 // length before use, in 64-bit arithmetic that cannot wrap. Multi-byte
 // fields are read one at a time, little-endian, never by casting a structure

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calling thread's last-error code, as Windows keeps it: each stand-in
 // that fails says why here, under the code Windows' own function gives for
 // the same failure, and nothing else reads it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finds the file a target name denotes: the one seam between the reader and
 // the way each platform finds module files.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How every file the library reads is opened and read: only a regular file
 // opens, opening never blocks (a FIFO does not wait for a writer) and a
 // FIFO, a device or a directory is turned away before a single byte is read

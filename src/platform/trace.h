@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The road a query takes, written down as it is taken: where Win.ini was
 // looked for and what it held, which file a Windows name reached and how,
 // what the version functions found in the file and the last error each call

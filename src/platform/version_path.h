@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The query paths of a version block: components separated by '\', runs of
 // separators counting as one. A version string's path is
 // "\StringFileInfo\llllcccc\key": the string table of one translation (its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows API surface the library logic calls. On Windows this is the
 // real API; elsewhere the same names and types are our own stand-ins, so the
 // logic compiles unchanged on both.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Stand-ins for the Windows functions the library calls, with the Windows
 // signatures. They are internal to the library: the Linux build exports none
 // of them. Like the Windows functions, each reports failure by its result and

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows base types and the fixed version record, as published, for builds
 // without the Windows headers.
 #pragma once

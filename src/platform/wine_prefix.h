@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where Windows programs run under Wine keep their files (drive C:, the
 // drive letters, Win.ini): $WINEPREFIX when it is set and not empty, else
 // $HOME/.wine.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The export catalogue: every export's name, ordinal, target file, kind,
 // version key and the release that first had it, written once. The exports,
 // PasteFunc's list of query names, the module definition, the Linux version

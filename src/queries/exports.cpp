@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's queries, one exported function each, made from the
 // catalogue (PasteFunc is in host/), and the DLL entry point. Each query
 // owns its buffers; no two share one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "queries/query_pipeline.h"
 
 #include <array>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The steps every query shares: locate the target through Win.ini, load its
 // version data, extract the item, choose the text to return.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reads the version resource of one program file through the Windows module
 // and version functions, and answers the fixed version record and the
 // version strings of the file's first translation.

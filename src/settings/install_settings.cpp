@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "settings/install_settings.h"
 
 #include "platform/win32.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Where the product family is installed, and the fallback text, from the
 // "Quorvel Install" section of Win.ini. Read only, afresh on every call.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host whose allocations can fail: the Nth allocation made during a query
 // throws std::bad_alloc (or, asked for without throwing, gives nullptr), for
 // every N up to the count a whole query makes. The query must come back (no

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* Calls the library as a C host: no Win.ini, so every answer is a failure
  * text, and PasteFunc answers from its own list. */
 #include <stdio.h>

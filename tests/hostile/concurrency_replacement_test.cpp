@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Several threads call different exports in a loop while Win.ini and the
 // program files are replaced underneath by rename, as installers do. Each
 // answer must be one that some state of Win.ini together with some state of

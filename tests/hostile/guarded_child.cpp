@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "hostile/guarded_child.h"
 
 #include <poll.h>

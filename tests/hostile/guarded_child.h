@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a call in a forked child, so that a call that hangs is killed rather
 // than stalling the tests, and so that its peak memory can be read on its
 // own. The child writes the call's text back through a pipe.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Program files that are not what they claim, through the library as a host
 // calls it: each query answers at once, in bounded memory, with the failure
 // text where the version data cannot be had and with the true value where

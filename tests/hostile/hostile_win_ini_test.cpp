@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Win.ini files that are huge, hold NUL bytes or are not files at all
 // (tests/support/hostile_win_ini.h), through the library as a host calls
 // it, each in a guarded child: the key is found where it is there to find,

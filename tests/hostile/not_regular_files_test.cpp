@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paths that name something other than a regular file (a folder, FIFOs
 // with and without a writer, devices, a socket, a pty, a symlink loop), as
 // Win.ini and as the program file, under both ways of opening, each in a

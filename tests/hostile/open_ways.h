@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two ways a file is opened, so that a table runs under both: refused
 // at open by the kernel where it can (openat2 with its regular-only flag),
 // or opened, then looked at with fstat, where it cannot (kernels before

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program file that changes between GetFileVersionInfoSizeA and
 // GetFileVersionInfoA, called directly on the stand-ins. A data call that
 // follows its size call on the same thread answers from that call's walk,

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Checks what a host example wrote against what panoinfo, the project's own
 host, answers of the same install through the same library.
 

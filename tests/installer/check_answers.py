@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Checks what the installer test's runs answered.
 
 usage:

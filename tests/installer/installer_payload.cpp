@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes what the installer test packs and what it expects back, for a user
 // of one locale:
 //   installer_payload DIR [LOCALE]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a host of the loaded library gets from the Win.ini an installer
 // writes: the install path and the PNInfoString fallback come back in
 // UTF-8 whatever the file's encoding, and the install folder is still found

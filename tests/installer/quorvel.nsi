@@ -1,3 +1,4 @@
+; SPDX-License-Identifier: MIT
 ; The installer of the installer test, as a vendor would write it: the
 ; three programs into a folder under Program Files, the install section of
 ; Win.ini written with WriteINIStr, and an uninstaller that deletes each

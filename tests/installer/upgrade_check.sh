@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The NSIS upgrade check (examples/nsis/upgrade_check.nsi), built with
 # makensis and run silently in the Wine prefix WINEPREFIX, which the
 # installer stage has just installed into or uninstalled from:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What Windows' own profile functions read from the install section of the
 // Win.ini of the Windows directory, as characters: each key asked with
 // GetProfileStringW and printed as the hex of its UTF-8 form, one line a key

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The catalogue is the one list of exports: the module definition, the version
 // script, the Debian symbols file, the query names list, the public header and
 // the Linux symbol table must agree with it.

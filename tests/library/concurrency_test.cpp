@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Calls of different exports may run at the same time: each works on its
 // own buffers and a reader of its own.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One call of an export through the loaded library, the first call on a
 // fresh thread, and how much of its caller's stack it took (the stack below
 // the call painted beforehand): what a host's thread needs beside its own

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The built library, loaded as a host loads it: dlopen, then dlsym by name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library only reads: after every export has run, Win.ini and the
 // program files hold the same bytes and the same time stamps, and the
 // install directory holds nothing new.

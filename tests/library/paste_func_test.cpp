@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PasteFunc writes "<name>();" for a query name, in the host's letter case,
 // and leaves the host's buffer alone for anything else.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Each export answers from its own buffers: the same address call after
 // call, rewritten only by its own next call.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The shared scenario table, run against the built library through dlopen.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The target found afresh by every query of one process: renamed between
 // queries, in case only, away and back, or replaced, each query answers
 // from where the file is now.

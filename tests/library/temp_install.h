@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A temporary install directory with its own Win.ini, chosen through WININI.
 #pragma once
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The debug files of a Windows zip: each of the given PE files holds no
 debug information and no symbol table, only a .gnu_debuglink naming FILE.debug
 beside it with that file's CRC-32; and the DLL's debug file turns the address

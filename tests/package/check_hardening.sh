@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Checks that ELF files were built with Debian's hardening flags, from what
 # the files themselves hold (readelf):
 #   full RELRO: a GNU_RELRO segment and immediate binding (BIND_NOW / NOW);

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Checks panoinfo.exe's JSON against the Linux panoinfo's for one install.
 
 usage: compare_json.py LINUX.json WINDOWS.json

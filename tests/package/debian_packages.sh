@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The Debian packages in DIST, as a user gets them, for this machine's
 # architecture and for arm64: each set unpacked into a scratch root of its
 # own with dpkg -x, and checked: control fields (Multi-Arch, Depends) and

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # One Windows zip, as a user gets it: unpacked as an install prefix, hosts
 # built against it and run under Wine in the fresh prefix WINEPREFIX, each
 # answering right, PasteFunc included:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Checks the explanation of the one query in panoinfo's JSON on stdin.
 
 usage: check_explain.py CAUSE ERROR NEAR_MISS

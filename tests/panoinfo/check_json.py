@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """Checks panoinfo's JSON against the bytes the library really returned.
 
 usage: check_json.py OUTPUT.json EXPECTED.tsv

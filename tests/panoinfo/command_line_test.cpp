@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command line as each system's panoinfo reads it: Windows has no --ini
 // or --prefix, and its --help says why; the Wine prefix panoinfo chooses.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the program files the Windows explanation table needs and Wine's
 // own modules do not offer, with the tests' PE writer:
 //   explain_fixtures DIR

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The explanation of a written road, for roads no fixture on this system
 // reaches: a check that refuses the file before the version functions (the
 // DLL's), and a name read more than once, where the reading shown must be

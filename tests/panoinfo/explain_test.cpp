@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // panoinfo --explain: every way a query can end, with the cause and the
 // last error it must name, and for every scenario of the shared table the
 // explained run answering what the library answers.

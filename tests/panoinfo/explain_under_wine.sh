@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # panoinfo.exe --explain under Wine: the ways a query ends that Windows'
 # own functions decide, each with the cause and the last error the real
 # functions leave, in the Wine prefix's own C:\windows\win.ini.

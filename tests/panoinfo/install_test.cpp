@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // `cmake --install` into a fresh prefix, and hosts built against what it put
 // there: with pkg-config, with find_package, and the README's dlopen example.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Exact escapes of panoinfo's JSON strings; that any bytes give valid JSON
 // is shown end to end, through a JSON parser, in panoinfo_test.cpp.
 #include "json_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // panoinfo run as a user runs it: against the sample install, against a
 // missing Win.ini, and against stand-in libraries that are broken on purpose.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs a program as a user would, with its output captured, so panoinfo and
 // the example hosts are tested as the binaries they are.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in for GetPanoVersionInfo with known, hostile answers: one export
 // per query of the catalogue. Built whole and, with PANOINFO_STUB_PARTIAL,
 // as a library that lacks most exports.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Answers of the stub library that stands in for GetPanoVersionInfo in
 // panoinfo's tests: bytes a real library could hand back from a hostile
 // version resource or Win.ini, to show that panoinfo's JSON stays valid.

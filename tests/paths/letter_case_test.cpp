@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File names compared without regard to letter case as Windows compares
 // them past ASCII, as Wine's file functions answered
 // (tests/paths/oracle/case-oracle.sh, which also checks every BMP code

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Name → path resolution over a real directory tree.
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which file an install directory names: one table of Win.ini values, each
 // read with GetProfileStringA, joined with "\Pano.exe" and handed to the
 // version functions in a prefix laid out like Wine's, with the current folder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Win.ini values for users of every kind of ANSI code page: what an
 // installer writes without a byte-order mark is in the code page Wine takes
 // from the user's locale, and a buffer's capacity counts bytes of that code

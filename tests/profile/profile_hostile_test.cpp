@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Win.ini files that try to hang, exhaust or trip the read, asked of
 // GetProfileStringA itself, under the sanitizers: each gives the value
 // where there is one to find and the default text otherwise. The same table

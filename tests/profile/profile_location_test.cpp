@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which Win.ini is read: $WININI, else $WINEPREFIX's, else the one under
 // $HOME/.wine; and it is read afresh on every call.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How a value is read out of Win.ini: one table of texts and questions, each
 // row asked through GetProfileStringA over a file, with LF, CRLF and CR-only
 // line ends where the row allows, for a user whose ANSI code page is 1252

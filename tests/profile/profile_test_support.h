@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers of the Win.ini tests: GetProfileStringA called on a
 // sentinel-filled buffer. A text written as a file comes with
 // support/hostile_win_ini.h, the scratch folder and the variables set for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which files Load reads, and what QueryString copies.
 #include <gtest/gtest.h>
 

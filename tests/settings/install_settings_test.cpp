@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The target path and the two reads of the install section, on Win.ini
 // texts chosen through WININI.
 #include <gtest/gtest.h>

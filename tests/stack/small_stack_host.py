@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 """A Python host with the smallest stack Python gives a thread.
 
 threading.stack_size(32768) is Python's smallest; on that thread, every query

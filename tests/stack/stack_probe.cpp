@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stack each export takes from its caller, in the library as a user
 // builds it (tests/stack/probe builds this program beside it: Release, no
 // sanitizers, the library taken in as a subproject). Every export of every

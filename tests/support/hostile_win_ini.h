@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Win.ini files that are huge, hold NUL bytes or are not files at all: one
 // table, asked for the install directory both of GetProfileStringA itself
 // (tests/profile) and of the library as a host loads it (tests/hostile).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One table of PasteFunc names, run against the Linux library and the
 // Windows DLL: whether each is a whole query name, letter case aside.
 #pragma once

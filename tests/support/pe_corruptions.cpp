@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/pe_corruptions.h"
 
 namespace gpvi::test {

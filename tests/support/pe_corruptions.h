@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One table of damaged and lying program files, each with what it must
 // give: run on the version functions directly (under the sanitizers) and
 // through the loaded library in a guarded child.

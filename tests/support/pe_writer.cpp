@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PE and version-block writer. Lengths are counted as the resource
 // compilers count them; every quirk is opt-in through the description.
 #include "support/pe_writer.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes PE files holding version resources, from a description, so that any
 // layout, quirk or corruption a test needs can be made on demand.
 #pragma once

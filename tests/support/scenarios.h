@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One table of end-to-end scenarios, run against the Linux library through
 // dlopen and against the Windows DLL under Wine: a Win.ini text, the files of
 // an install directory, and what each export must answer.

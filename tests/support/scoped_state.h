@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Process state a test changes and must give back: a scratch folder, an
 // environment variable, the current directory. POSIX only, so header only:
 // tests/support/*.cpp is built for the Windows host too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "support/stack_depth.h"
 
 #include <cstdint>

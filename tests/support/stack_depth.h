@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How much of its caller's stack a call takes. The stack below the caller is
 // painted with a pattern first; after the call, the lowest byte that no
 // longer holds the pattern shows how deep the call went. Built for Linux and

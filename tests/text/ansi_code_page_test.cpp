@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ANSI code pages of the text layer in the cases that matter: a name in
 // each script, the trail bytes that look like ASCII, the bytes a code page
 // leaves undefined, lead bytes without a trail, the widths WideCharToMultiByte

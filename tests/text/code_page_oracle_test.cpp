@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Holds the text layer to every answer of a measurement of Wine, made afresh
 // by tests/text/oracle/code-pages.sh, which runs these tests with
 // GPVI_CODE_PAGE_MEASUREMENT naming its folder: each decoding, byte for byte;

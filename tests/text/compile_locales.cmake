@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: MIT
 # Compiles ru_RU.UTF-8 and ja_JP.UTF-8 into LOCPATH_DIR, named as Debian's
 # locale-gen names them, for the code-page tests; nothing else is there.
 # Without localedef, or the locales' sources, the folder stays empty and the

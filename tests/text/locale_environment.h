@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The locale variables of this process, set as a test case names them.
 #pragma once
 

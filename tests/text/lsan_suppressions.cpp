@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What LeakSanitizer is told to leave out of the text tests' report: glibc's
 // newlocale makes a search path of LOCPATH on every call and never frees it
 // (setlocale does), and these tests name their own locales in LOCPATH. The

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // lstrcmpiA, lstrcpyA, lstrcatA as the library uses them.
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """The hardening on the compile and link lines of the library and panoinfo
 in a build made with flags of its own: the _FORTIFY_SOURCE level given stays
 (one -D, no -U), and the stack protector, the format checks, RELRO and

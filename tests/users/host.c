@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A host as a user of the library writes one: linked against it (through
  * the installed CMake package, pkg-config, or the source tree taken into a
  * parent project), it writes a Win.ini into the folder it is given, points

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The writer itself: WritePe writes what BuildPe builds, with big padding and
 // overlays as holes, and the layout names the fields it claims to.
 #include <gtest/gtest.h>

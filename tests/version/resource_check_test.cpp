@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The check the Windows DLL makes before the system's version functions read
 // a file, run here on the same walk over our own fixtures: where it stops,
 // and that it looks at every language entry, not only the one a query picks.

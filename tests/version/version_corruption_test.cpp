@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Damaged and hostile files (the table in support/pe_corruptions.h): each
 // gives the failure result (size 0, FALSE) or, where a lying field can be
 // bounded by the real data, the true answer; never a crash, a hang or a read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Helpers for the version stand-ins' tests: fixture files in a private
 // directory, and the size + data + query sequence a caller runs.
 #pragma once

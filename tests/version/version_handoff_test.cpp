@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The size call hands its walk to the data call that follows it for the same
 // name on the same thread, and to nothing else: each case truncates the file
 // after the size call, so an answer from the hand-over reads the file as it

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which of several version resources is read: the one for the user's
 // interface language, which Linux keeps in the locale variables.
 #include <gtest/gtest.h>

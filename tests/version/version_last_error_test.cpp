@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The last error the size and data calls leave, as Windows' own functions
 // leave it under Wine for the same files (tests/version/oracle/
 // compare-version-errors.sh measures them side by side).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Version layouts, as resource compilers and real files lay them out, and
 // what each query answers over them.
 #include <gtest/gtest.h>

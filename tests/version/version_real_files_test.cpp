@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Second opinions from files our writer did not make: a resource compiled by
 // MinGW-w64's windres and linked into a DLL, and Wine's own modules.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The caller's block: raw data, trailer and the room for the 8-bit texts.
 // Answers lie inside it, texts end inside it, and no call writes past the
 // length it was given.

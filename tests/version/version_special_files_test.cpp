@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Paths that are not PE files at all, and files that change between the
 // size call and the data call.
 #include <fcntl.h>

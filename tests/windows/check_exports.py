@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Checks a built GetPanoVersionInfo.dll against its module definition.
 
 Reads the DLL through `objdump -p` and `objdump -h` of the matching MinGW

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
 """Reads a built GetPanoVersionInfo.dll's version resource with the Linux
 library, as a host would: a Win.ini whose install directory holds a copy of
 the DLL named Pano.exe, and the queries called through ctypes. The answers

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DLL for a Japanese user, ANSI code page 932 (the test runs it with
 // LC_ALL=ja_JP.UTF-8): a text cut to the 259 bytes of a version item, or the
 // 130 of the install directory, ends at the last whole character, never at a

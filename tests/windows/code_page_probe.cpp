@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures, under Wine in the locale it is started in, what Windows' own
 // 8-bit functions give for text beyond the ANSI code page and at the byte
 // limits the library cuts at, and what the DLL then answers: the facts the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One damaged or hostile target file per process, as a host meets it: the
 // table of damaged program files (support/pe_corruptions.h) and the targets
 // no table row can describe (a named pipe and a FIFO whose writer never

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the fixtures of a Windows test run through the Windows file
 // functions: install folders under C:\gpvi, program files, and Win.ini.
 #pragma once

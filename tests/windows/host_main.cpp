@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The Windows test host: loads GetPanoVersionInfo.dll as a host program does
 // and runs the checks under Wine. Closes with "N passed, N failed"; the exit
 // status is 0 only when every check passed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "library_exports.h"
 
 namespace gpvi::wintest {

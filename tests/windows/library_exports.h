@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DLL as a host sees it: loaded with LoadLibraryA, each export resolved
 // by name and by ordinal.
 #pragma once

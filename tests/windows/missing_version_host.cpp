@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host run where the system's version.dll can't be loaded (Wine told to
 // load no version.dll at all): every version query answers "No Win.ini
 // entry found", as for a file without version data, and the queries that

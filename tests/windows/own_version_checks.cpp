@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "own_version_checks.h"
 
 #include <windows.h>

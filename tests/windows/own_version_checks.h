@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The DLL's own version resource, read by Windows' version functions and by
 // the library's queries from a copy of the DLL.
 #pragma once

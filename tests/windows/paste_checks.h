@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PasteFunc through the DLL: the real lstrcmpiA decides what matches.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The control for the planting test: a program that imports version.dll
 // itself, run from the folder that holds the planted one. Its mark shows
 // that the loader does take a version.dll from a program's folder here, so

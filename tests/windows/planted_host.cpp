@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A host in a folder that holds a planted version.dll (trap_version.cpp),
 // run with Wine told to prefer a program's folder for version.dll as Windows
 // does: loading GetPanoVersionInfo.dll and querying it must load no code of

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs damaged_host's rows through the DLL, each in a host process of its
 # own under Wine's heap checking: a row fails when its host crashes, hangs,
 # makes Wine's heap checks complain, or answers otherwise than the row says.

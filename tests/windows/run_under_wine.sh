@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Runs a Windows program under Wine, headless and quiet.
 #   run_under_wine.sh LOADER PROGRAM [ARG...]
 # LOADER is /usr/lib/wine/wine for 32-bit programs, /usr/lib/wine/wine64 for

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "safe_load_checks.h"
 
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The target files come from a path in Win.ini; reading their version data
 // must run none of their code. These checks query trace targets (see
 // trace_target.cpp, trace_program.cpp) and look for the marks they leave.

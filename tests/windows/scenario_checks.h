@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs the scenario table shared with the Linux tests against the DLL.
 #pragma once
 

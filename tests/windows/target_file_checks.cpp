@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "target_file_checks.h"
 
 #include <windows.h>

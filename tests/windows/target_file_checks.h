@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Which files a target path may be read from: a full path is read only when
 // it holds a program image (its header says so), whatever else is there;
 // a relative name only when the loader's search finds an image first.

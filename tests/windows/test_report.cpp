@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "test_report.h"
 
 namespace gpvi::wintest {

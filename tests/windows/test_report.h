@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Counts the host's checks and prints each failure as it happens, so the
 // closing "N passed, N failed" line sums up the whole run.
 #pragma once

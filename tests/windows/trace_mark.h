@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a trace target leaves behind when any of its code runs: a file in
 // the trace folder and an environment variable of the process, both named
 // after the piece of code that ran.

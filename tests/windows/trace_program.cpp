@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program whose import of a trace DLL would run that DLL's entry point the
 // moment the program is loaded as a module, and which leaves a mark from a
 // TLS callback and from its own start.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A DLL that leaves a mark from its entry point and from a TLS callback, so a
 // test can tell whether loading it ran any of its code.
 #include <windows.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A stand-in version.dll, as an attacker would plant it in a host's folder:
 // it leaves a mark the moment it is loaded, and every version function it
 // exports fails, so a library that took it would answer no version at all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures, under Wine or Windows, what the system's version functions do
 // with the names the library may hand them, and what each way of finding a
 // file costs: the facts the Windows module_file.cpp is built on.

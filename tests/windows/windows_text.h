@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Text and path conversions between the test data (UTF-8, '/'-separated,
 // Linux paths on the command line) and what Windows functions take.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes the sample install that the demo and panoinfo's tests run against:
 // a small Wine-style prefix holding the three programs of the family with
 // their version resources, and a Win.ini that points at them.

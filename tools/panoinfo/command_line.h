@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What panoinfo was asked to do, read from its arguments.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The exit codes of panoinfo, one per kind of outcome, so that scripts can
 // tell a typo from a broken install, and either from a product that is not
 // installed. --help lists them.

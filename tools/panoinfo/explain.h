@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // panoinfo --explain: a query run once more through the library's own code
 // (the same pipeline, reader and platform layer, linked into panoinfo), with
 // the road it takes written down (platform/trace.h), that road shown step by

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What --explain asks of the system beside the query's road: the closest
 // names a folder holds, where the user's language comes from, and on
 // Windows what the real profile functions can say about Win.ini.

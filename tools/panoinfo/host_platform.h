@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What panoinfo needs from the system it runs on: the library held as a host
 // holds it (loaded at run time, exports looked up by name, never linked in,
 // so panoinfo sees exactly what a host sees), and the few facts about its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // JSON string literals for texts that may hold any bytes: the Linux library
 // answers in UTF-8, but the DLL's texts are in the ANSI code page and
 // another library given with --library may answer anything, so neither

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // panoinfo: shows what libGetPanoVersionInfo answers on this machine, loading
 // it the way a host does.
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How panoinfo shows what the library answered: plain lines, the aligned
 // table of --all, or one JSON object.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linux: a target name is a Windows name into the Wine prefix, and the
 // version functions take it as it is: their open of the file is the test
 // that it exists (the path as written first, without regard to case only

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One mapping for every form of name, in two steps. Map classifies the name,
 // writes the Linux directory its components hang from (the anchor) into a
 // fixed buffer, and appends the components after it with the Windows rules

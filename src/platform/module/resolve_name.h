@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turns a Windows file name into the Linux path of the file it denotes, as
 // Wine turns it (every rule was measured against Wine's own functions with
 // tests/paths/oracle/compare-paths.sh).

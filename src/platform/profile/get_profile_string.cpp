@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GetProfileStringA over the Win.ini file: read afresh on every call (no
 // cache, so a rewrite is seen at once, even within the same second and at
 // the same size), never written.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The look-up walks the text a line at a time. Lines are found with memchr
 // in a bounded buffer that the file is read into (a marked file through
 // the decoder), so a file of any size costs the same memory: one buffer

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Looks one value up in an open Win.ini file as GetProfileStringA reads
 // it, and gives the default text as it delivers it.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code page Wine chooses, and its conversions, from the tables generated
 // from a measurement of Wine (code_page_tables.h, single_byte_code_pages.h).
 #include "platform/text/ansi_code_page.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ANSI code page of the Windows programs of this user, and its text:
 // which code page Wine gives a process started with this process's
 // environment, and how Wine's MultiByteToWideChar and WideCharToMultiByte

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/text/ansi_text.h"
 
 #include <cstdint>

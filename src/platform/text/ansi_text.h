@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Linux: how long the UTF-8 texts here are in the ANSI code page Windows
 // programs of this user run in, and where Windows' byte limits cut them.
 // Built on the code page layer (ansi_code_page.h); bounded_text.h's

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Letter case as Windows ignores it in file names, module names, profile
 // names and version keys here: only the 26 ASCII letters fold; every other
 // byte is itself (0xC4 and 0xE4 stay different).

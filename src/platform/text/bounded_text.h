@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copies of 8-bit texts into fixed buffers that never run past the buffer and
 // never split a character. Built on both platforms: the reader and the
 // settings use them over the real API on Windows too.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The layout of the tables code_page_tables.cpp holds, which
 // tests/text/oracle/generate_tables.py writes from a measurement of Wine: the
 // pairs of each double-byte code page, the code points each writes in two

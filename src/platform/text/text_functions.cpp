@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The three 8-bit text functions, as KERNEL32 defines them for ASCII text.
 #include <cstring>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/text/unicode_case.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Letter case as Windows ignores it in file names, past ASCII too, as Wine's
 // file functions showed (tests/paths/oracle/case-oracle.sh): two names are
 // equal when they are equal character by character once every character is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8 read as Windows' MultiByteToWideChar reads it under Wine: the one
 // decoder of the Win.ini stand-in (a file behind a UTF-8 byte-order mark)
 // and of the text layer's code page 65001.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // UTF-8, the 8-bit code page of this platform. One reading for every
 // caller: the name mapping, the Win.ini stand-in and panoinfo's JSON all tell
 // well-formed UTF-8 from other bytes with the functions below; other bytes

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/version/file_source.h"
 
 #include <algorithm>

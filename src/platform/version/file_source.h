@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The bytes of a program file, read piecewise with pread so that the cost
 // does not grow with the file's size, and handed out as checked views.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/version/interface_language.h"
 
 #include <cstdlib>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The user's interface language as a Windows language ID, which picks among
 // a file's version resources. Linux keeps it in the locale variables.
 #pragma once

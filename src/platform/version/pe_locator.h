@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Finds the version resource of a PE32 or PE32+ image read as data: through
 // the resource directory (type 16, then a name, then a language) to the data
 // entry, whose RVA the section table maps to a file offset. A file that is

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/version/query_block.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The block GetFileVersionInfoA hands to callers and VerQueryValueA reads:
 //
 //   [raw version block, R bytes][pad to 4][trailer: magic, R, room bytes][room]

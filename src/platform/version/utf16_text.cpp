@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/version/utf16_text.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The UTF-16LE texts of version blocks, as the 8-bit functions deliver them
 // here: in UTF-8, the 8-bit code page on Linux.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/version/version_block.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tree of a VS_VERSIONINFO block: nodes of wLength, wValueLength, wType,
 // a UTF-16 key, the value and the children, each aligned to 4 bytes from the
 // block's start. Lengths are untrusted: every node is confined to its

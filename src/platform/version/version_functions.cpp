@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // GetFileVersionInfoSizeA, GetFileVersionInfoA and VerQueryValueA over PE
 // files read as data. The names are Windows names, found as the module
 // functions find them. The size call walks the file and hands what it found

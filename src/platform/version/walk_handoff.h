@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a size call hands to the data call that follows it on the same
 // thread: the version block its walk of the file found, under the name it
 // was asked for, so that one query walks its file once. Only the next data

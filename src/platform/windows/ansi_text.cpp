@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows: the 8-bit texts are in the ANSI code page itself, so a text's
 // bytes are its length there, and a cut must not part a double-byte
 // character: the system's IsDBCSLeadByteEx tells a lead byte, which only a

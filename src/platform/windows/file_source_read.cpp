@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows: the one read FileSource makes, on a file HANDLE.
 #include <windows.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows: the module loader decides which file a name denotes.
 //
 // The version functions find the file themselves, as the loader would: they

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Windows: the three version functions the reader calls, taken from the
 // system's own version.dll at first use instead of through an import.
 //

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A host built with Microsoft's conventions (clang-cl, lld-link) against
  * GetPanoVersionInfo.lib: it includes the header
  * as it stands and calls the exports directly. It uses no C runtime, only

@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* A host linked against the installed library (no dlopen), built with
  * pkg-config and with find_package by the install tests. */
 #include <GetPanoVersionInfo.h>

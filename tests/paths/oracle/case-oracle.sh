@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures under Wine how Windows' functions ignore letter case past ASCII,
 # in file names and in Win.ini's section and key names, and checks the
 # library against it (the Windows stage runs it):

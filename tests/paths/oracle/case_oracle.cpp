@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asks Windows' own functions how letter case is ignored beyond ASCII, so
 // that the Linux name mapper and profile reader can be compared with them.
 // Built with MinGW-w64, run under Wine (case-oracle.sh drives it):

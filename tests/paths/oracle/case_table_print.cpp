@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the library's upper-case form of every BMP code point, "cp upper"
 // in hex, for case-oracle.sh to compare with what Wine answered. Built on
 // Linux with the library's own source:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Asks Wine's own GetProfileStringA, LoadLibraryExA (as data) and version
 # functions every row of the install-path table
 # (tests/paths/path_table_test.cpp), in a private prefix holding the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asks Windows' own functions which file an install directory names, so that
 // our Linux stand-ins can be compared with them. Built with MinGW-w64, run
 // under Wine: path_oracle.exe DIR, where DIR holds per case N.ini (the bytes

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Asks Wine's own profile function and our stand-in about the same Win.ini
 # files (holding the entry, without the section, without the key, a key
 # line without '=', empty, missing, in a missing folder, a folder, a FIFO)

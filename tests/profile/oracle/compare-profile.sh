@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Asks Wine's own GetPrivateProfileStringA every question of the Win.ini
 # tables (tests/profile/profile_table_test.cpp, and profile_code_page_test.cpp
 # for users of other code pages, each in its locale) and prints the rows

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asks the profile function one question per file named on the command line
 // (section "Quorvel Install", key InstallDirectory, default "FAILURE") and
 // prints the count it returns and the last error it leaves: built with

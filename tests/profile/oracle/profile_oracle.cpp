@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asks the real GetPrivateProfileStringA (the function GetProfileStringA
 // forwards to for "win.ini") the questions a case directory holds, so that
 // our Linux stand-in can be compared with it. Built with MinGW-w64, run under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Prints the code pages and the locale Wine gave this process, which Wine
 // takes from the process's Unix locale at start-up. Built with MinGW-w64,
 // run under Wine with the locale variables set as a case asks:

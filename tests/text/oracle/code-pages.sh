@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Measures under Wine, in a private prefix, how Windows chooses the ANSI code
 # page from the Unix locale and how it converts each code page the Linux
 # library decodes, then uses the measurement:

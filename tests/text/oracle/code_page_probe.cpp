@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes down how Windows' own conversions treat each ANSI code page the
 // Linux library decodes, so that its tables can be generated from the
 // answers and held to them. Built with MinGW-w64, run under Wine:

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Asks Windows' own lstrcpyA, lstrcatA and lstrcmpiA under Wine, 32-bit and
 # 64-bit, what they do with null texts, and what the DLL's PasteFunc does
 # over them (text_function_oracle.cpp), in a private prefix. Prints the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asks Windows' own lstrcpyA, lstrcatA and lstrcmpiA, and the DLL's
 // PasteFunc over them, what they do with a null text, so that the Linux
 // stand-ins can be compared with them. Built with MinGW-w64, run under Wine

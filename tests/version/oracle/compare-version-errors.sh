@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Asks Wine's own version functions and our stand-ins about the same files
 # (missing, in a missing folder, a folder, not an image, an image without
 # resources, one without a version resource, cut short, a typical one) and

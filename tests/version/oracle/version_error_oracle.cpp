@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Asks GetFileVersionInfoSizeA and GetFileVersionInfoA about each file
 // named on the command line and prints what they answer and the last error
 // they leave: built with MinGW-w64 and run under Wine it asks Windows' own
