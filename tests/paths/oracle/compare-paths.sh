@@ -16,7 +16,7 @@ work=$(mktemp -d /tmp/gpvi-path-oracle.XXXXXX)
 # page from LC_ALL, but read Unix file names as ASCII, so they are compiled
 # into a private LOCPATH.
 export WINEPREFIX=$work/prefix WINEDEBUG=-all LANG=C.UTF-8 LC_ALL= LOCPATH=$work/locales
-trap 'wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap '/usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 mkdir "$LOCPATH"
 /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1

@@ -11,7 +11,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../../.." && pwd)
 work=$(mktemp -d /tmp/gpvi-profile-error-oracle.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
-trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'WINEPREFIX=$work/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 x86_64-w64-mingw32-g++ -O1 -static -o "$work/oracle.exe" "$here/profile_error_oracle.cpp"
 g++ -std=c++20 -O1 -I"$root/src" -o "$work/oracle" "$here/profile_error_oracle.cpp" \

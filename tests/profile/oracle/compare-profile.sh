@@ -16,7 +16,7 @@ build=${1:?build directory with tests/profile/profile_tests}
 here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d /tmp/gpvi-profile-oracle.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
-trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'WINEPREFIX=$work/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 mkdir -p "$work/cases"
 GPVI_PROFILE_ORACLE_DIR=$work/cases "$build/tests/profile/profile_tests" \

@@ -12,7 +12,7 @@ root=$(cd "$here/../../.." && pwd)
 modules=/usr/lib/x86_64-linux-gnu/wine/x86_64-windows
 work=$(mktemp -d /tmp/gpvi-version-oracle.XXXXXX)
 export WINEPREFIX=$work/prefix WINEDEBUG=-all
-trap 'WINEPREFIX=$work/prefix wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
+trap 'WINEPREFIX=$work/prefix /usr/lib/wine/wineserver -k 2>/dev/null || true; rm -rf "$work"' EXIT
 
 x86_64-w64-mingw32-g++ -O1 -static -o "$work/oracle.exe" "$here/version_error_oracle.cpp" -lversion
 g++ -std=c++20 -O1 -I"$root/src" -o "$work/oracle" "$here/version_error_oracle.cpp" \
