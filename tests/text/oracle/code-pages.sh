@@ -48,11 +48,11 @@ measure() {
   # else: LOCPATH replaces the machine's own locales.
   rm -rf "$out/locales"
   mkdir -p "$out/locales"
-  local spec
-  for spec in ru_RU:UTF-8:ru_RU.utf8 ru_RU:KOI8-R:ru_RU.koi8r ja_JP:UTF-8:ja_JP.utf8 \
+  local locale_entry
+  for locale_entry in ru_RU:UTF-8:ru_RU.utf8 ru_RU:KOI8-R:ru_RU.koi8r ja_JP:UTF-8:ja_JP.utf8 \
       ja_JP:EUC-JP:ja_JP.eucjp ko_KR:UTF-8:ko_KR.utf8 sr_RS@latin:UTF-8:sr_RS.utf8@latin \
       de_DE:UTF-8:de_DE.utf8; do
-    IFS=: read -r source charset name <<<"$spec"
+    IFS=: read -r source charset name <<<"$locale_entry"
     localedef -i "$source" -f "$charset" "$out/locales/$name" 2>/dev/null ||
       [ -e "$out/locales/$name/LC_CTYPE" ]  # localedef warns about some sources
   done
