@@ -25,9 +25,17 @@ Character CharacterAt(std::string_view text, std::size_t at) {
   if (lead < 0x80U) return {1, lead};
   const std::size_t length = Utf8SequenceLength(text, at);
   if (length == 0) {
-    // Cut short by the end, or no sequence at all.
+    // Cut short by the end (every byte after the lead continues it), or no
+    // sequence at all. A lead followed by a byte that continues nothing is
+    // a byte of its own wherever the text ends, so a cut of a text never
+    // counts longer than the text it was cut from.
     const std::size_t wanted = lead >= 0xF0U ? 4 : lead >= 0xE0U ? 3 : lead >= 0xC2U ? 2 : 1;
-    return wanted > text.size() - at && lead <= 0xF4U ? Character{} : Character{1, 0};
+    const std::size_t left = text.size() - at;
+    bool cutShort = wanted > left && lead <= 0xF4U;
+    for (std::size_t i = 1; cutShort && i < left; ++i) {
+      cutShort = (static_cast<std::uint8_t>(text[at + i]) & 0xC0U) == 0x80U;
+    }
+    return cutShort ? Character{} : Character{1, 0};
   }
   char32_t code = lead & (0x7FU >> length);
   for (std::size_t i = 1; i < length; ++i) {
